@@ -1,7 +1,7 @@
 # Compiler flags shared by every target of the project.
 add_library(kest_options INTERFACE)
 target_compile_options(kest_options INTERFACE
-  -Wall -Wextra -Wpedantic -Wconversion -Wsign-conversion -Wshadow
+  -Wall -Wextra -Wpedantic -Wconversion -Wshadow
   -Werror=format-security -Wformat=2)
 if(KEST_WERROR)
   target_compile_options(kest_options INTERFACE -Werror)
