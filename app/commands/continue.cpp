@@ -1,0 +1,8 @@
+#include "app/commands/commands.h"
+
+#include <stdexcept>
+
+// Talks to the video service, which this build does not reach yet.
+void run_continue(const kest) {
+    throw std::runtime_error(":string& /*program_path*/, const kest::string& /*continuation_id*/:Resuming an upload needs the video service client, which is not built in yet.");
+}
