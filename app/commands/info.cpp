@@ -3,7 +3,7 @@
 #include "app/metadata_rules.h"
 #include "app/short_link.h"
 #include "app/video_database.h"
-#include "kest/codec/integer.h"
+#include "kest/codec/hex.h"
 #include "kest/sql/connection.h"
 
 #include <iostream>

@@ -3,6 +3,6 @@
 #include <stdexcept>
 
 // Talks to the video service, which this build does not reach yet.
-void run_lookup(const kest) {
-    throw std::runtime_error(":string& /*program_path*/, const kest::string& /*video*/:Looking up a video needs the video service client, which is not built in yet.");
+void run_lookup(const kest::string& /*program_path*/, const kest::string& /*video*/) {
+    throw std::runtime_error("Looking up a video needs the video service client, which is not built in yet.");
 }
