@@ -56,10 +56,12 @@ char* _fullpath(char* buffer, const char* path, std::size_t size) {
         pos = end + 1;
     }
     std::string result;
-    for (const auto& segment : segments)
-        result += '/' + segment;
+    for (const auto& segment : segments) {
+        result.push_back('/');
+        result.append(segment);
+    }
     if (result.empty())
-        result = "/";
+        result.push_back('/');
 
     if (buffer == nullptr) {
         buffer = static_cast<char*>(std::malloc(result.size() + 1));
