@@ -11,6 +11,7 @@ namespace kest::detail {
 // Returns the number of characters, or -1 when formatting fails or the text
 // would reach 2,147,483,647 characters (out is then unspecified). The list is
 // read twice, the first time through a copy.
-int vformat(std::string& out, const char* format, va_list args) __attribute__((format(printf, 2, 0)));
+int vformat(std::string& out, const char* format, va_list args)
+    __attribute__((format(printf, 2, 0)));
 
-}  // namespace kest::detail
+} // namespace kest::detail

@@ -16,4 +16,4 @@ std::string html_escape(std::string_view text);
 // accepts "X" as the hex marker and the entity names in any case.
 std::string html_unescape(std::string_view text, bool ignore_case);
 
-}  // namespace kest::detail
+} // namespace kest::detail

@@ -15,4 +15,4 @@ std::string url_encode(std::string_view text, std::string_view keep, bool ignore
 // it is dropped; everything else, "+" included, is copied.
 std::string url_decode(std::string_view text);
 
-}  // namespace kest::detail
+} // namespace kest::detail

@@ -8,4 +8,4 @@ namespace kest::detail {
 
 bool is_valid_utf8(std::string_view text) noexcept;
 
-}  // namespace kest::detail
+} // namespace kest::detail
