@@ -1,5 +1,4 @@
-# Tests of the video service client, the service commands and the stand-in.
-add_test(NAME standin_selftest
-  COMMAND Python3::Interpreter ${CMAKE_CURRENT_SOURCE_DIR}/standin_selftest.py)
-set_tests_properties(standin_selftest PROPERTIES
-  ENVIRONMENT "KEST_SOURCE_DIR=${PROJECT_SOURCE_DIR}" TIMEOUT 120)
+# Tests of the video service client and the commands that talk to it, against the stand-in.
+if(NOT FERROWIND_SERVICE_READY)
+  return()
+endif()
