@@ -1,14 +1,13 @@
 #include "kest/sql/connection.h"
 
-#include <memory>
-#include <utility>
-
-#include <sqlite3.h>
-
 #include "kest/sql/crc_functions.h"
 #include "kest/sql/exception.h"
 #include "kest/sql/function_dispatch.h"
 #include "kest/sql/state.h"
+
+#include <memory>
+#include <sqlite3.h>
+#include <utility>
 
 namespace kest::sql {
 
@@ -72,9 +71,9 @@ connection::connection(const std::string& path, std::uint32_t mode)
         kest_private::throw_error(data_->db, result, kest::string(), kest::string());
     }
     for (const auto& crc : kest_private::crc_sql_functions) {
-        result = sqlite3_create_function_v2(data_->db, crc.name, 1,
-                                            SQLITE_ANY | SQLITE_DETERMINISTIC, nullptr, crc.call,
-                                            nullptr, nullptr, nullptr);
+        result =
+            sqlite3_create_function_v2(data_->db, crc.name, 1, SQLITE_ANY | SQLITE_DETERMINISTIC,
+                                       nullptr, crc.call, nullptr, nullptr, nullptr);
         if (result != SQLITE_OK) {
             kest_private::throw_error(data_->db, result, kest::string(), kest::string());
         }

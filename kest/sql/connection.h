@@ -1,13 +1,13 @@
 #pragma once
 // Value handle of an open SQLite database; copies share one state, closed with the last copy.
 
+#include "kest/string/string.h"
+
 #include <cstdint>
 #include <deque>
 #include <functional>
 #include <memory>
 #include <string>
-
-#include "kest/string/string.h"
 
 namespace kest::sql {
 

@@ -1,10 +1,9 @@
 #include "kest/sql/crc_functions.h"
 
-#include <cstdint>
-
-#include <sqlite3.h>
-
 #include "kest/codec/crc.h"
+
+#include <cstdint>
+#include <sqlite3.h>
 
 namespace kest::sql::kest_private {
 

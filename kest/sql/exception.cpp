@@ -1,10 +1,9 @@
 #include "kest/sql/exception.h"
 
 #include <new>
+#include <sqlite3.h>
 #include <stdexcept>
 #include <system_error>
-
-#include <sqlite3.h>
 
 namespace kest::sql {
 

@@ -2,9 +2,9 @@
 // SQL errors: every failure of the SQL layer is thrown as an object that is both a standard
 // exception (chosen by the SQLite result code) and a kest::sql::exception.
 
-#include <cstdint>
-
 #include "kest/string/string.h"
+
+#include <cstdint>
 
 struct sqlite3;
 

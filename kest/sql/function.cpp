@@ -1,14 +1,13 @@
 #include "kest/sql/function.h"
 
+#include "kest/sql/exception.h"
+#include "kest/sql/function_dispatch.h"
+
 #include <climits>
 #include <exception>
 #include <functional>
 #include <new>
-
 #include <sqlite3.h>
-
-#include "kest/sql/exception.h"
-#include "kest/sql/function_dispatch.h"
 
 namespace kest::sql {
 
@@ -71,7 +70,9 @@ void function::check_index(const char* accessor, std::uint32_t index) const {
     }
 }
 
-void function::return_value() noexcept { sqlite3_result_null(call_->context); }
+void function::return_value() noexcept {
+    sqlite3_result_null(call_->context);
+}
 
 void function::return_value(bool value) noexcept {
     sqlite3_result_int(call_->context, value ? 1 : 0);
@@ -89,13 +90,17 @@ void function::return_value(unsigned char value) noexcept {
     sqlite3_result_int(call_->context, value);
 }
 
-void function::return_value(short value) noexcept { sqlite3_result_int(call_->context, value); }
+void function::return_value(short value) noexcept {
+    sqlite3_result_int(call_->context, value);
+}
 
 void function::return_value(unsigned short value) noexcept {
     sqlite3_result_int(call_->context, value);
 }
 
-void function::return_value(int value) noexcept { sqlite3_result_int(call_->context, value); }
+void function::return_value(int value) noexcept {
+    sqlite3_result_int(call_->context, value);
+}
 
 void function::return_value(unsigned value) noexcept {
     sqlite3_result_int(call_->context, static_cast<int>(value));
@@ -163,7 +168,9 @@ void function::return_value(const void* value) {
         kest::string());
 }
 
-void function::error(const char* text) noexcept { sqlite3_result_error(call_->context, text, -1); }
+void function::error(const char* text) noexcept {
+    sqlite3_result_error(call_->context, text, -1);
+}
 
 void function::error(const std::string& text) noexcept {
     if (text.size() > static_cast<std::size_t>(INT_MAX)) {

@@ -2,12 +2,12 @@
 // The context a user-defined SQL function receives: its arguments by index and type, and its
 // result or error. It lives only during the call.
 
-#include <cstdint>
-#include <string>
-
 #include "kest/sql/raw_data.h"
 #include "kest/sql/value_conversion.h"
 #include "kest/string/string.h"
+
+#include <cstdint>
+#include <string>
 
 struct sqlite3_context;
 struct sqlite3_value;
@@ -37,8 +37,7 @@ public:
     template <typename T>
     T parameter(std::uint32_t index) const {
         check_index("kest::sql::function::parameter<>()", index);
-        return kest_private::convert_value<T>(kest_private::argument_source{call_->values},
-                                              index);
+        return kest_private::convert_value<T>(kest_private::argument_source{call_->values}, index);
     }
 
     void return_value() noexcept; // NULL

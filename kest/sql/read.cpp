@@ -1,11 +1,10 @@
 #include "kest/sql/read.h"
 
-#include <memory>
-
-#include <sqlite3.h>
-
 #include "kest/sql/connection.h"
 #include "kest/sql/state.h"
+
+#include <memory>
+#include <sqlite3.h>
 
 namespace kest::sql {
 
@@ -63,7 +62,9 @@ void read::check_open() const {
     }
 }
 
-void read::check_select_open() const { check_open(); }
+void read::check_select_open() const {
+    check_open();
+}
 
 void read::check_current(const char* accessor) const {
     check_open();
@@ -76,9 +77,10 @@ void read::check_current(const char* accessor) const {
 
 void read::check_index(const char* accessor, std::uint32_t index) const {
     if (index >= query_state(data_).column_names.size()) {
-        raise(SQLITE_RANGE,
-              kest::string::concat("Attempt to use ", accessor, " with out of range index: ", index),
-              kest::string());
+        raise(
+            SQLITE_RANGE,
+            kest::string::concat("Attempt to use ", accessor, " with out of range index: ", index),
+            kest::string());
     }
 }
 

@@ -1,12 +1,12 @@
 #pragma once
 // Prepared query with a row cursor and typed column access by index or by name.
 
-#include <cstdint>
-#include <string>
-
 #include "kest/sql/statement.h"
 #include "kest/sql/value_conversion.h"
 #include "kest/string/string.h"
+
+#include <cstdint>
+#include <string>
 
 namespace kest::sql {
 

@@ -2,14 +2,14 @@
 // The shared states behind the SQL handles. Handles own their state through shared pointers;
 // statements and transaction levels point at their connection's state without owning it.
 
+#include "kest/string/string.h"
+
 #include <cstdint>
 #include <deque>
 #include <set>
 #include <string>
 #include <unordered_map>
 #include <vector>
-
-#include "kest/string/string.h"
 
 struct sqlite3;
 struct sqlite3_stmt;

@@ -1,17 +1,18 @@
 #include "kest/sql/statement.h"
 
-#include <climits>
-#include <utility>
-
-#include <sqlite3.h>
-
 #include "kest/sql/connection.h"
 #include "kest/sql/exception.h"
 #include "kest/sql/state.h"
 
+#include <climits>
+#include <sqlite3.h>
+#include <utility>
+
 namespace kest::sql {
 
-statement_data::~statement_data() { finalize(); }
+statement_data::~statement_data() {
+    finalize();
+}
 
 void statement_data::leave_owner() noexcept {
     if (owner != nullptr) {
@@ -36,9 +37,8 @@ statement::statement(std::shared_ptr<statement_data> state, const kest::string& 
     statement_data& s = *data_;
     s.conn = conn.data();
     // The terminating zero is counted, as SQLite then need not copy the text.
-    const int length = sql.size() < static_cast<std::size_t>(INT_MAX)
-                           ? static_cast<int>(sql.size() + 1)
-                           : -1;
+    const int length =
+        sql.size() < static_cast<std::size_t>(INT_MAX) ? static_cast<int>(sql.size() + 1) : -1;
     const int result = sqlite3_prepare_v2(s.conn->db, sql.c_str(), length, &s.stmt, nullptr);
     if (result != SQLITE_OK) {
         raise(result, kest::string(), sql);
@@ -49,9 +49,13 @@ statement::statement(std::shared_ptr<statement_data> state, const kest::string& 
     s.owner = s.conn;
 }
 
-bool statement::is_open() const noexcept { return data_->stmt != nullptr; }
+bool statement::is_open() const noexcept {
+    return data_->stmt != nullptr;
+}
 
-std::int32_t statement::parameter_count() const noexcept { return data_->parameter_count; }
+std::int32_t statement::parameter_count() const noexcept {
+    return data_->parameter_count;
+}
 
 void statement::reset() noexcept {
     if (data_->stmt != nullptr) {
@@ -60,7 +64,9 @@ void statement::reset() noexcept {
     }
 }
 
-int statement::bind_null(int index) noexcept { return sqlite3_bind_null(data_->stmt, index); }
+int statement::bind_null(int index) noexcept {
+    return sqlite3_bind_null(data_->stmt, index);
+}
 
 int statement::bind(int index, bool value) noexcept {
     return sqlite3_bind_int(data_->stmt, index, value ? 1 : 0);
@@ -213,14 +219,16 @@ void statement::detach(connection_data* conn) noexcept {
     }
 }
 
-void statement::finalize() noexcept { data_->finalize(); }
+void statement::finalize() noexcept {
+    data_->finalize();
+}
 
 void statement::check_argument_count(const char* front_end, std::size_t count) const {
     const std::int32_t expected = data_->parameter_count;
     if (expected < 0 || static_cast<std::size_t>(expected) != count) {
         raise_misuse(kest::string::concat("Wrong amount of parameters to kest::sql::", front_end,
-                                          "(). Expected ", expected, ". Recieved: ",
-                                          static_cast<unsigned>(count), '.'),
+                                          "(). Expected ", expected,
+                                          ". Recieved: ", static_cast<unsigned>(count), '.'),
                      kest::string());
     }
 }

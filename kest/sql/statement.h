@@ -1,14 +1,14 @@
 #pragma once
 // Common handle of prepared statements: preparing, typed binding, reset and error raising.
 
+#include "kest/sql/raw_data.h"
+#include "kest/string/string.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <type_traits>
-
-#include "kest/sql/raw_data.h"
-#include "kest/string/string.h"
 
 namespace kest::sql {
 

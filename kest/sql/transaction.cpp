@@ -1,10 +1,10 @@
 #include "kest/sql/transaction.h"
 
-#include <sqlite3.h>
-
 #include "kest/sql/connection.h"
 #include "kest/sql/exception.h"
 #include "kest/sql/state.h"
+
+#include <sqlite3.h>
 
 namespace kest::sql {
 
@@ -13,8 +13,8 @@ namespace {
 // Runs one transaction-control text; its errors carry SQLite's text and no query.
 void run(connection_data& conn, const kest::string& sql) {
     sqlite3_stmt* stmt = nullptr;
-    int result = sqlite3_prepare_v2(conn.db, sql.c_str(), static_cast<int>(sql.size() + 1), &stmt,
-                                    nullptr);
+    int result =
+        sqlite3_prepare_v2(conn.db, sql.c_str(), static_cast<int>(sql.size() + 1), &stmt, nullptr);
     if (result != SQLITE_OK) {
         kest_private::throw_error(conn.db, result, kest::string(), kest::string());
     }
@@ -177,6 +177,8 @@ void transaction::rollback() {
     finish_from(c, depth);
 }
 
-bool transaction::active() const noexcept { return data_->conn != nullptr; }
+bool transaction::active() const noexcept {
+    return data_->conn != nullptr;
+}
 
 } // namespace kest::sql

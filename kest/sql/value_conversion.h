@@ -1,12 +1,12 @@
 #pragma once
 // One set of conversion rules for result columns and user-function arguments.
 
+#include "kest/sql/raw_data.h"
+#include "kest/string/string.h"
+
 #include <cstdint>
 #include <string>
 #include <type_traits>
-
-#include "kest/sql/raw_data.h"
-#include "kest/string/string.h"
 
 struct sqlite3_stmt;
 struct sqlite3_value;

@@ -1,10 +1,9 @@
 #include "kest/sql/write.h"
 
-#include <memory>
-
-#include <sqlite3.h>
-
 #include "kest/sql/state.h"
+
+#include <memory>
+#include <sqlite3.h>
 
 namespace kest::sql {
 
@@ -51,8 +50,8 @@ write::write(connection& conn, const std::string& sql, bool track)
     : statement(std::make_shared<write_data>(), kest::string(sql), conn, track) {}
 
 std::uint64_t write::execute() {
-    const step_outcome outcome =
-        step_write(*this, state(), "kest::sql::write::execute() cannot be used for SELECT operations");
+    const step_outcome outcome = step_write(
+        *this, state(), "kest::sql::write::execute() cannot be used for SELECT operations");
     return outcome.changed_rows ? static_cast<std::uint64_t>(sqlite3_changes64(outcome.db)) : 0;
 }
 

@@ -2,11 +2,11 @@
 // Prepared statements that change rows: write (reports the rows changed) and new_row (reports
 // the new row's ID), with their one-call variadic front ends.
 
-#include <cstdint>
-#include <string>
-
 #include "kest/sql/connection.h"
 #include "kest/sql/statement.h"
+
+#include <cstdint>
+#include <string>
 
 namespace kest::sql {
 
