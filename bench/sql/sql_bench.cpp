@@ -2,19 +2,17 @@
 // the raw SQLite C API, SQLiteCpp and ours (prepared handles and the variadic front ends).
 // Prints each case's time relative to the raw C API (lower is better).
 
-#include <benchmark/benchmark.h>
+#include "kest/sql/sql.h"
 
 #include <SQLiteCpp/SQLiteCpp.h>
-#include <sqlite3.h>
-
+#include <benchmark/benchmark.h>
 #include <cstdint>
 #include <cstdio>
 #include <map>
 #include <random>
+#include <sqlite3.h>
 #include <string>
 #include <vector>
-
-#include "kest/sql/sql.h"
 
 namespace {
 
@@ -42,8 +40,7 @@ void fill_raw(sqlite3* db) {
     for (int i = 0; i < rows; ++i) {
         sqlite3_reset(stmt);
         sqlite3_bind_int64(stmt, 1, i);
-        sqlite3_bind_text(stmt, 2, payload.data(), static_cast<int>(payload.size()),
-                          SQLITE_STATIC);
+        sqlite3_bind_text(stmt, 2, payload.data(), static_cast<int>(payload.size()), SQLITE_STATIC);
         if (sqlite3_step(stmt) != SQLITE_DONE) {
             std::abort();
         }
