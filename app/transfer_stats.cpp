@@ -23,13 +23,16 @@ std::string stream_double(double value) {
 
 std::string speed_text(std::uint64_t average) {
     const double value = static_cast<double>(average);
+    std::string text(1, ' ');
     if (average >= gib)
-        return " " + stream_double(value / static_cast<double>(gib)) + " GB/s";
-    if (average >= mib)
-        return " " + stream_double(value / static_cast<double>(mib)) + " MB/s";
-    if (average >= kib)
-        return " " + stream_double(value / static_cast<double>(kib)) + " KB/s";
-    return " " + std::to_string(average) + " B/s";
+        text.append(stream_double(value / static_cast<double>(gib))).append(" GB/s");
+    else if (average >= mib)
+        text.append(stream_double(value / static_cast<double>(mib))).append(" MB/s");
+    else if (average >= kib)
+        text.append(stream_double(value / static_cast<double>(kib))).append(" KB/s");
+    else
+        text.append(std::to_string(average)).append(" B/s");
+    return text;
 }
 
 } // namespace
@@ -55,8 +58,8 @@ void TransferStats::update(std::uint64_t delta) {
     line += std::to_string(p);
     line += '%';
 
-    const std::string title =
-        std::to_string(p) + "% " + std::to_string(done) + "/" + std::to_string(total);
+    std::string title = std::to_string(p);
+    title.append("% ").append(std::to_string(done)).append(1, '/').append(std::to_string(total));
     kest::platform::SetConsoleTitleA(title.c_str());
 
     const std::int64_t now = kest::platform::_time64(nullptr);

@@ -107,18 +107,23 @@ void upgrade_video_db(kest::sql::connection& db) {
     step.commit();
 }
 
-std::deque<video_record> list_videos(kest::sql::connection& db) {
-    std::deque<video_record> rows;
+void for_each_video(kest::sql::connection& db,
+                    const std::function<void(const video_record&)>& visit) {
     kest::sql::read query = kest::sql::read::select(
         db, "SELECT \"id\", \"file\", \"size\", \"md5\", \"category\", \"title\", \"tags\", "
             "\"description\", \"permstr\", \"upurl\", \"ytcode\" FROM \"videos\";");
+    video_record record;
     while (query.has_row()) {
-        video_record record;
         record.id = query.column<std::uint64_t>("id");
         read_columns(query, record);
-        rows.push_back(std::move(record));
+        visit(record);
         query.row_advance();
     }
+}
+
+std::deque<video_record> list_videos(kest::sql::connection& db) {
+    std::deque<video_record> rows;
+    for_each_video(db, [&rows](const video_record& record) { rows.push_back(record); });
     return rows;
 }
 

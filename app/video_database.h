@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 
 namespace kest::sql {
@@ -34,6 +35,11 @@ kest::sql::connection open_video_db(const kest::string& program_path);
 void upgrade_video_db(kest::sql::connection& db);
 
 std::deque<video_record> list_videos(kest::sql::connection& db);
+
+// The rows of list_videos one at a time, in the same order, without keeping them: the record
+// handed to visit is reused for the next row.
+void for_each_video(kest::sql::connection& db,
+                    const std::function<void(const video_record&)>& visit);
 
 // Null when no row has that ID.
 video_record_ptr find_video(kest::sql::connection& db, std::uint64_t id);
