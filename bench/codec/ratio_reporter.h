@@ -28,26 +28,41 @@ public:
         std::printf("\n%-44s %12s %12s %7s\n", "ours vs anchor", "ours MB/s", "anchor MB/s",
                     "ratio");
         for (const std::string& name : order_) {
-            const auto ours = name.find("/ours");
-            if (ours == std::string::npos) {
+            const parts mine = split(name);
+            if (mine.impl != "ours") {
                 continue;
             }
-            for (const auto& [other, value] : throughput_) {
-                if (other != name && other.compare(0, ours + 1, name, 0, ours + 1) == 0 &&
-                    other.substr(other.find('/', ours + 1)) ==
-                        name.substr(name.find('/', ours + 1))) {
-                    const double mine = throughput_[name];
-                    std::printf("%-44s %12.0f %12.0f %7.2f\n",
-                                (name + " vs " +
-                                 other.substr(ours + 1, other.find('/', ours + 1) - ours - 1))
-                                    .c_str(),
-                                mine / 1e6, value / 1e6, mine / value);
+            for (const std::string& other : order_) {
+                const parts anchor = split(other);
+                if (anchor.impl == "ours" || anchor.subject != mine.subject ||
+                    anchor.rest != mine.rest) {
+                    continue;
                 }
+                const double ours = throughput_[name];
+                const double theirs = throughput_[other];
+                std::printf("%-44s %12.0f %12.0f %7.2f\n",
+                            (mine.subject + mine.rest + " vs " + anchor.impl).c_str(), ours / 1e6,
+                            theirs / 1e6, ours / theirs);
             }
         }
     }
 
 private:
+    // "subject/impl/rest..." as three parts; rest keeps its leading "/".
+    struct parts {
+        std::string subject, impl, rest;
+    };
+    static parts split(const std::string& name) {
+        const auto first = name.find('/');
+        if (first == std::string::npos) {
+            return {name, "", ""};
+        }
+        const auto second = name.find('/', first + 1);
+        const auto impl_end = second == std::string::npos ? name.size() : second;
+        return {name.substr(0, first), name.substr(first + 1, impl_end - first - 1),
+                name.substr(impl_end)};
+    }
+
     std::map<std::string, double> throughput_;
     std::vector<std::string> order_;
 };

@@ -1,6 +1,7 @@
 #include "kest/codec/base64.h"
 
 #include <array>
+#include <bit>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
@@ -37,6 +38,62 @@ constexpr decode_table decode_tables[4] = {
     make_decode_table(alphabets[3]),
 };
 
+// Two characters per 12 bits, for encoding with our own alphabets.
+using pair_table = std::array<std::uint16_t, 4096>;
+
+constexpr pair_table make_pair_table(const char* alphabet) {
+    pair_table table{};
+    for (unsigned i = 0; i < 4096; ++i) {
+        const auto first = static_cast<unsigned char>(alphabet[i >> 6]);
+        const auto second = static_cast<unsigned char>(alphabet[i & 63]);
+        // Stored so that a little-endian 16-bit write puts `first` first.
+        table[i] = static_cast<std::uint16_t>(std::endian::native == std::endian::little
+                                                  ? first | (second << 8)
+                                                  : (first << 8) | second);
+    }
+    return table;
+}
+
+constexpr pair_table pair_tables[4] = {
+    make_pair_table(alphabets[0]),
+    make_pair_table(alphabets[1]),
+    make_pair_table(alphabets[2]),
+    make_pair_table(alphabets[3]),
+};
+
+// Per alphabet, one table per position in a group: the value already shifted into place, or
+// a bit above the 24 data bits for a character outside the alphabet.
+constexpr std::uint32_t outside_alphabet = 0x01000000;
+using group_tables = std::array<std::array<std::uint32_t, 256>, 4>;
+
+constexpr group_tables make_group_tables(const decode_table& values) {
+    group_tables tables{};
+    for (unsigned position = 0; position < 4; ++position) {
+        for (unsigned c = 0; c < 256; ++c) {
+            tables[position][c] =
+                values[c] < 64 ? std::uint32_t{values[c]} << (18 - 6 * position) : outside_alphabet;
+        }
+    }
+    return tables;
+}
+
+constexpr group_tables group_tables_by_alphabet[4] = {
+    make_group_tables(decode_tables[0]),
+    make_group_tables(decode_tables[1]),
+    make_group_tables(decode_tables[2]),
+    make_group_tables(decode_tables[3]),
+};
+
+// The group tables for a decode table of ours, or null for a caller's own table.
+const group_tables* group_tables_for(const std::uint8_t* table) {
+    for (unsigned i = 0; i < 4; ++i) {
+        if (table == decode_tables[i].data()) {
+            return &group_tables_by_alphabet[i];
+        }
+    }
+    return nullptr;
+}
+
 constexpr unsigned alphabet_index(unsigned flags) {
     const unsigned selector = (flags & BASE64_ALPHABET_MASK) >> 12;
     return selector < 4 ? selector : 0;
@@ -72,13 +129,36 @@ T* allocate(std::size_t size) {
     return static_cast<T*>(std::malloc(size == 0 ? 1 : size));
 }
 
+inline void store3(std::uint8_t* out, std::uint32_t group) {
+    out[0] = static_cast<std::uint8_t>(group >> 16);
+    out[1] = static_cast<std::uint8_t>(group >> 8);
+    out[2] = static_cast<std::uint8_t>(group);
+}
+
 template <bool Pad>
 void encode(const char* alphabet, const void* input, std::size_t n, char* out) {
     const auto* in = static_cast<const std::uint8_t*>(input);
     std::size_t i = 0;
+    const pair_table* pairs = nullptr;
+    for (unsigned k = 0; k < 4; ++k) {
+        if (alphabet == alphabets[k]) {
+            pairs = &pair_tables[k];
+        }
+    }
+    if (pairs != nullptr) {
+        for (; i + 3 <= n; i += 3) {
+            const std::uint32_t group =
+                (std::uint32_t{in[i]} << 16) | (std::uint32_t{in[i + 1]} << 8) | in[i + 2];
+            const std::uint16_t high = (*pairs)[group >> 12];
+            const std::uint16_t low = (*pairs)[group & 0xFFF];
+            std::memcpy(out, &high, 2);
+            std::memcpy(out + 2, &low, 2);
+            out += 4;
+        }
+    }
     for (; i + 3 <= n; i += 3) {
-        const std::uint32_t group = (std::uint32_t{in[i]} << 16) | (std::uint32_t{in[i + 1]} << 8) |
-                                    std::uint32_t{in[i + 2]};
+        const std::uint32_t group =
+            (std::uint32_t{in[i]} << 16) | (std::uint32_t{in[i + 1]} << 8) | in[i + 2];
         out[0] = alphabet[group >> 18];
         out[1] = alphabet[(group >> 12) & 63];
         out[2] = alphabet[(group >> 6) & 63];
@@ -101,6 +181,24 @@ void encode(const char* alphabet, const void* input, std::size_t n, char* out) {
             *out++ = '=';
         }
     }
+}
+
+// Decodes whole groups of four alphabet characters from text[i] on, stopping before the first
+// group that holds anything else; returns the new position and advances out.
+std::size_t decode_clean_groups(const group_tables& t, const char* text, std::size_t i,
+                                std::size_t n, std::uint8_t*& out) {
+    std::uint8_t* o = out;
+    for (; i + 4 <= n; i += 4) {
+        const std::uint32_t group = t[0][byte_at(text, i)] | t[1][byte_at(text, i + 1)] |
+                                    t[2][byte_at(text, i + 2)] | t[3][byte_at(text, i + 3)];
+        if (group & outside_alphabet) {
+            break;
+        }
+        store3(o, group);
+        o += 3;
+    }
+    out = o;
+    return i;
 }
 
 // Turns a stream of 6-bit values into bytes; `have` values are pending in `bits`.
@@ -135,26 +233,22 @@ struct bit_sink {
 
 std::size_t decode_lenient(const std::uint8_t* table, const char* text, std::size_t n,
                            std::uint8_t* out) {
+    const group_tables* groups = group_tables_for(table);
     bit_sink sink{out};
     std::size_t i = 0;
-    // Fast path for runs of clean groups; anything odd goes through the sink one by one.
     while (i < n) {
-        if (sink.have == 0 && i + 4 <= n) {
-            const std::uint32_t a = table[byte_at(text, i)], b = table[byte_at(text, i + 1)],
-                                c = table[byte_at(text, i + 2)], d = table[byte_at(text, i + 3)];
-            if ((a | b | c | d) < 64) {
-                const std::uint32_t group = (a << 18) | (b << 12) | (c << 6) | d;
-                sink.out[0] = static_cast<std::uint8_t>(group >> 16);
-                sink.out[1] = static_cast<std::uint8_t>(group >> 8);
-                sink.out[2] = static_cast<std::uint8_t>(group);
-                sink.out += 3;
-                i += 4;
-                continue;
-            }
+        if (groups != nullptr) {
+            i = decode_clean_groups(*groups, text, i, n, sink.out);
         }
-        const std::uint8_t value = table[byte_at(text, i++)];
-        if (value < 64) {
-            sink.push(value);
+        // Character by character until a group is complete again, then back to whole groups.
+        while (i < n) {
+            const std::uint8_t value = table[byte_at(text, i++)];
+            if (value < 64) {
+                sink.push(value);
+            }
+            if (sink.have == 0 && groups != nullptr) {
+                break;
+            }
         }
     }
     sink.flush();
@@ -180,27 +274,14 @@ bool strict_prepare(const char* text, std::size_t& n, unsigned flags, const char
 
 void decode_strict(const std::uint8_t* table, const char* text, std::size_t n, std::uint8_t* out,
                    const char** error) {
-    std::size_t i = 0;
-    for (; i + 4 <= n; i += 4) {
-        const std::uint32_t a = table[byte_at(text, i)], b = table[byte_at(text, i + 1)],
-                            c = table[byte_at(text, i + 2)], d = table[byte_at(text, i + 3)];
-        if ((a | b | c | d) >= 64) {
-            break;
-        }
-        const std::uint32_t group = (a << 18) | (b << 12) | (c << 6) | d;
-        out[0] = static_cast<std::uint8_t>(group >> 16);
-        out[1] = static_cast<std::uint8_t>(group >> 8);
-        out[2] = static_cast<std::uint8_t>(group);
-        out += 3;
-    }
+    const std::size_t i = decode_clean_groups(*group_tables_for(table), text, 0, n, out);
     // The tail, or the group holding the offending character, one character at a time.
     bit_sink sink{out};
-    for (; i < n; ++i) {
-        const std::uint8_t value = table[byte_at(text, i)];
+    for (std::size_t k = i; k < n; ++k) {
+        const std::uint8_t value = table[byte_at(text, k)];
         if (value >= 64) {
-            *error = text + i;
-            sink.flush();
-            return;
+            *error = text + k;
+            break;
         }
         sink.push(value);
     }

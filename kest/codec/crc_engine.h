@@ -1,5 +1,6 @@
 #pragma once
-// Table-driven reflected CRC over a register of type Reg, sliced eight bytes at a time.
+// Table-driven reflected CRC over a register of type Reg, sliced sixteen bytes at a time
+// (two little-endian words per step, after aligning to eight bytes).
 // Internal to the CRC family; the public interface is crc.h.
 
 #include <array>
@@ -12,7 +13,7 @@ namespace kest {
 
 template <typename Reg, Reg Poly>
 struct crc_engine {
-    static constexpr std::size_t slices = 8;
+    static constexpr std::size_t slices = 16;
     using table = std::array<Reg, 256>;
 
     static constexpr std::array<table, slices> make_tables() {
@@ -46,22 +47,28 @@ struct crc_engine {
         const auto* p = static_cast<const std::uint8_t*>(data);
         std::size_t n = length;
         if (n >= slices) {
-            while (reinterpret_cast<std::uintptr_t>(p) % slices != 0) {
+            while (reinterpret_cast<std::uintptr_t>(p) % 8 != 0) {
                 reg = byte_step(reg, *p++);
                 --n;
             }
             for (; n >= slices; n -= slices, p += slices) {
-                std::uint64_t word;
-                std::memcpy(&word, p, sizeof word);
+                std::uint64_t low, high;
+                std::memcpy(&low, p, sizeof low);
+                std::memcpy(&high, p + 8, sizeof high);
                 if constexpr (std::endian::native == std::endian::big) {
-                    word = __builtin_bswap64(word);
+                    low = __builtin_bswap64(low);
+                    high = __builtin_bswap64(high);
                 }
-                word ^= reg;
+                low ^= reg;
                 reg = static_cast<Reg>(
-                    tables[7][word & 0xFF] ^ tables[6][(word >> 8) & 0xFF] ^
-                    tables[5][(word >> 16) & 0xFF] ^ tables[4][(word >> 24) & 0xFF] ^
-                    tables[3][(word >> 32) & 0xFF] ^ tables[2][(word >> 40) & 0xFF] ^
-                    tables[1][(word >> 48) & 0xFF] ^ tables[0][word >> 56]);
+                    tables[15][low & 0xFF] ^ tables[14][(low >> 8) & 0xFF] ^
+                    tables[13][(low >> 16) & 0xFF] ^ tables[12][(low >> 24) & 0xFF] ^
+                    tables[11][(low >> 32) & 0xFF] ^ tables[10][(low >> 40) & 0xFF] ^
+                    tables[9][(low >> 48) & 0xFF] ^ tables[8][low >> 56] ^ tables[7][high & 0xFF] ^
+                    tables[6][(high >> 8) & 0xFF] ^ tables[5][(high >> 16) & 0xFF] ^
+                    tables[4][(high >> 24) & 0xFF] ^ tables[3][(high >> 32) & 0xFF] ^
+                    tables[2][(high >> 40) & 0xFF] ^ tables[1][(high >> 48) & 0xFF] ^
+                    tables[0][high >> 56]);
             }
         }
         for (; n > 0; --n) {

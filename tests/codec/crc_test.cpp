@@ -115,8 +115,8 @@ TEST(Crc, SlicingMatchesBitwiseAtEveryAlignmentAndSplit) {
         SCOPED_TRACE(crc.name);
         for (std::size_t offset = 0; offset < 8; ++offset) {
             const std::uint8_t* data = buffer.data() + offset;
-            for (std::uint32_t n : {0u, 1u, 2u, 3u, 4u, 5u, 7u, 8u, 9u, 15u, 16u, 17u, 19u, 35u,
-                                    64u, 100u, 257u, 590u}) {
+            for (std::uint32_t n : {0u,  1u,  2u,  3u,  4u,  5u,  7u,  8u,   9u,   15u, 16u,
+                                    17u, 19u, 31u, 32u, 33u, 35u, 64u, 100u, 257u, 590u}) {
                 ASSERT_EQ(crc.value(data, n), crc.bitwise(data, n)) << offset << " " << n;
             }
             const std::uint64_t whole = crc.bitwise(data, 590);
