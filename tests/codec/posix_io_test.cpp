@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 #include <iterator>
 #include <string>
+#include <sys/resource.h>
 #include <unistd.h>
 #include <vector>
 
@@ -255,6 +256,24 @@ TEST_F(PosixIo, PipeFlagsAndErrors) {
     EXPECT_EQ(::fcntl(fds[1], F_GETFD) & FD_CLOEXEC, 0);
     kest::fd_close(fds[0]);
     kest::fd_close(fds[1]);
+}
+
+// With the descriptor limit reached the pipe reports the system's reason, not a made-up one.
+TEST_F(PosixIo, PipeFailurePassesTheSystemErrorThrough) {
+    rlimit saved{};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &saved), 0);
+    rlimit tight = saved;
+    tight.rlim_cur = static_cast<rlim_t>(lowest_free_fd());
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &tight), 0);
+    int fds[2] = {0, 0};
+    errno = 0;
+    const int result = kest::fd_pipe(fds, 0, 0);
+    const int error = errno;
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &saved), 0);
+    EXPECT_EQ(result, -1);
+    EXPECT_EQ(error, EMFILE);
+    EXPECT_EQ(fds[0], -1);
+    EXPECT_EQ(fds[1], -1);
 }
 
 TEST_F(PosixIo, ControlStatusAndDescriptorFlags) {
