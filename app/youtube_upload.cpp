@@ -7,6 +7,7 @@
 #include "kest/json/json_parser.h"
 #include "kest/json/json_value.h"
 #include "kest/json/json_writer.h"
+#include "kest/net/http/exception.h"
 
 #include <sys/stat.h>
 

@@ -532,6 +532,9 @@ class Handler(http.server.BaseHTTPRequestHandler):
                 self.error_reply(400, "status query must be Content-Range: bytes */%d without body"
                                  % session.size, record)
                 return
+            with self.service.lock:
+                if session.held == session.size:
+                    self.complete(session)  # every byte arrived, even if the reply did not
             if session.resource_id is not None:
                 self.resource_reply(session, record)
                 return
