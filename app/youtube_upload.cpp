@@ -3,6 +3,7 @@
 
 #include "app/loopback_address.h"
 #include "app/metadata_rules.h"
+#include "app/resume_offset.h"
 #include "app/youtube_exception.h"
 #include "kest/json/json_parser.h"
 #include "kest/json/json_value.h"
@@ -16,7 +17,6 @@
 #include <chrono>
 #include <cstring>
 #include <iostream>
-#include <limits>
 #include <stdexcept>
 #include <thread>
 
@@ -181,19 +181,15 @@ kest::string youtube_api::upload_loop(const upload_kind& kind, const kest::strin
             std::uint64_t offset = 0;
             if (http.response_headers().has("Range")) {
                 const kest::string range = http.response_headers().get("Range");
-                const std::size_t dash = range.rfind('-');
-                const kest::string last = dash == kest::string::npos ? range : range.substr(dash + 1);
-                errno = 0;
-                const std::uint64_t held_last = last.to_uint64(nullptr, 10);
                 // Nothing left to send, or a number that does not fit: a resumed PUT would send
                 // nothing, forever.
-                if (errno == ERANGE || held_last == std::numeric_limits<std::uint64_t>::max() ||
-                    held_last + 1 >= size)
+                const std::optional<std::uint64_t> next = resume_offset(range, size);
+                if (!next)
                     throw youtube_exception(
                         kind.failure, 308,
                         kest::string::concat(kind.refused, 308, ": Range \"", range,
                                              "\" leaves nothing to send of ", size, " bytes"));
-                offset = held_last + 1;
+                offset = *next;
             }
             if (failed_from) {
                 if (offset > *failed_from) {

@@ -265,12 +265,14 @@ class Handler(http.server.BaseHTTPRequestHandler):
         self.service.touch()
         parsed = urllib.parse.urlsplit(self.path)
         path, query = parsed.path, parsed.query
+        record = None
         try:
             if path.startswith("/_standin/"):
                 self.control(path[len("/_standin/"):])
                 return
             kind = classify(self.command, path, self.headers)
             record = {
+                "began": time.monotonic(),
                 "kind": kind,
                 "method": self.command,
                 "target": self.path,
@@ -291,6 +293,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
         except (ConnectionError, socket.timeout):
             self.close_connection = True
         finally:
+            if record is not None:
+                record["ended"] = time.monotonic()
             self.service.touch()
 
     def serve(self, kind, path, query, record, rule):

@@ -1,4 +1,5 @@
 // The video service client in-process against the loopback stand-in.
+#include "app/resume_offset.h"
 #include "app/youtube_api.h"
 #include "app/youtube_exception.h"
 #include "kest/json/json_parser.h"
@@ -75,6 +76,28 @@ std::optional<youtube_exception> failure_of(const std::function<void()>& f) {
         return error;
     }
     return std::nullopt;
+}
+
+TEST(resume_offset, from_range_values) {
+    struct offset_case {
+        const char* range;
+        std::uint64_t size;
+        std::optional<std::uint64_t> offset;
+    };
+    const std::vector<offset_case> cases = {
+        {"bytes=0-999", 300000, 1000},
+        {"0-999", 300000, 1000},
+        {"999", 300000, 1000},
+        {"bytes=0-1048575", 2000000, 1048576},
+        {"bytes=0-299998", 300000, 299999},
+        {"bytes=0-299999", 300000, std::nullopt},          // the whole file is held
+        {"bytes=0-5000000", 300000, std::nullopt},         // more than the file
+        {"bytes=0-18446744073709551615", 300000, std::nullopt}, // the offset would wrap
+        {"bytes=0-99999999999999999999", 300000, std::nullopt}, // does not fit
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(resume_offset(c.range, c.size), c.offset) << c.range;
+    }
 }
 
 TEST_F(youtube_api_test, late_401_logs_in_again_once_at_every_request_site) {
