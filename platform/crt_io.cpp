@@ -195,10 +195,20 @@ int _dup2(int fd, int target) {
 }
 
 std::FILE* _fdopen(int fd, const char* mode) {
-    if (open_record(fd) == nullptr) {
+    ioinfo* record = open_record(fd);
+    if (record == nullptr) {
         return nullptr;
     }
-    return ::fdopen(fd, mode);
+    std::FILE* stream = ::fdopen(fd, mode);
+    // fclose will close only the descriptor: let it stand for the handle it owned, which
+    // refers to the same open file.
+    if (stream != nullptr && record->osfhnd >= 0 && record->osfhnd != fd) {
+        const int saved = errno;
+        ::close(record->osfhnd);
+        errno = saved;
+        record->osfhnd = fd;
+    }
+    return stream;
 }
 
 int _setmode(int fd, int mode) {

@@ -49,6 +49,8 @@ int _close(int fd);
 int _dup(int fd);
 // 0 on success; the target, when open, is closed first.
 int _dup2(int fd, int target);
+// A stream over the descriptor; a handle the descriptor owned is released into it, so that
+// fclose frees everything.
 std::FILE* _fdopen(int fd, const char* mode);
 // crt_o_text or crt_o_binary; returns the previous one.
 int _setmode(int fd, int mode);

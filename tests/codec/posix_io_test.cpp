@@ -254,8 +254,18 @@ TEST_F(PosixIo, PipeFlagsAndErrors) {
     EXPECT_EQ(kest::fd_control(fds[1], kest::FD_CONTROL_GET_STATUS_FLAGS, 0),
               kest::OPEN_RDWR | kest::OPEN_TEXT);
     EXPECT_EQ(::fcntl(fds[1], F_GETFD) & FD_CLOEXEC, 0);
-    kest::fd_close(fds[0]);
-    kest::fd_close(fds[1]);
+    // Streams over the ends release everything when closed.
+    std::FILE* reader = kest::platform::_fdopen(fds[0], "r");
+    std::FILE* writer = kest::platform::_fdopen(fds[1], "w");
+    ASSERT_NE(reader, nullptr);
+    ASSERT_NE(writer, nullptr);
+    std::fputs("line\n", writer);
+    std::fclose(writer);
+    char line[8] = {};
+    EXPECT_NE(std::fgets(line, sizeof line, reader), nullptr);
+    EXPECT_STREQ(line, "line\n");
+    std::fclose(reader);
+    EXPECT_EQ(open_fd_count(), before);
 }
 
 // With the descriptor limit reached the pipe reports the system's reason, not a made-up one.
