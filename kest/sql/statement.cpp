@@ -132,17 +132,22 @@ int statement::bind(int index, double value) noexcept {
     return sqlite3_bind_double(data_->stmt, index, value);
 }
 
-namespace {
+namespace kest_private {
 
-// Lengths from 2 GiB up go through the 64-bit calls, so they never wrap.
 int bind_text(sqlite3_stmt* stmt, int index, const char* text, std::size_t size,
-              sqlite3_destructor_type lifetime) {
+              bool copy) noexcept {
+    const sqlite3_destructor_type lifetime = copy ? SQLITE_TRANSIENT : SQLITE_STATIC;
     if (size <= static_cast<std::size_t>(INT_MAX)) {
         return sqlite3_bind_text(stmt, index, text, static_cast<int>(size), lifetime);
     }
+    // From 2 GiB up the 64-bit call takes the length, so it never wraps.
     return sqlite3_bind_text64(stmt, index, text, static_cast<sqlite3_uint64>(size), lifetime,
                                SQLITE_UTF8);
 }
+
+} // namespace kest_private
+
+namespace {
 
 int bind_blob(sqlite3_stmt* stmt, int index, const raw_data& value,
               sqlite3_destructor_type lifetime) {
@@ -159,11 +164,11 @@ int statement::bind(int index, const char* value) noexcept {
 }
 
 int statement::bind(int index, const std::string& value) noexcept {
-    return bind_text(data_->stmt, index, value.data(), value.size(), SQLITE_STATIC);
+    return kest_private::bind_text(data_->stmt, index, value.data(), value.size(), false);
 }
 
 int statement::bind(int index, std::string&& value) noexcept {
-    return bind_text(data_->stmt, index, value.data(), value.size(), SQLITE_TRANSIENT);
+    return kest_private::bind_text(data_->stmt, index, value.data(), value.size(), true);
 }
 
 int statement::bind(int index, const raw_data& value) noexcept {
@@ -175,7 +180,7 @@ int statement::bind_copy(int index, const char* value) noexcept {
 }
 
 int statement::bind_copy(int index, const std::string& value) noexcept {
-    return bind_text(data_->stmt, index, value.data(), value.size(), SQLITE_TRANSIENT);
+    return kest_private::bind_text(data_->stmt, index, value.data(), value.size(), true);
 }
 
 int statement::bind_copy(int index, const raw_data& value) noexcept {

@@ -10,11 +10,21 @@
 #include <string>
 #include <type_traits>
 
+struct sqlite3_stmt;
+
 namespace kest::sql {
 
 class connection;
 struct connection_data;
 struct statement_data;
+
+namespace kest_private {
+
+// Binds `size` bytes of text; sizes from 2 GiB up go through the 64-bit call.
+int bind_text(sqlite3_stmt* stmt, int index, const char* text, std::size_t size,
+              bool copy) noexcept;
+
+} // namespace kest_private
 
 class statement {
 public:

@@ -1,4 +1,5 @@
 #include "kest/sql/sql.h"
+#include "kest/sql/state.h"
 #include "sql_test_support.h"
 
 #include <climits>
@@ -6,7 +7,9 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <optional>
+#include <sqlite3.h>
 #include <string>
+#include <sys/mman.h>
 
 namespace {
 
@@ -119,6 +122,26 @@ TEST(SqlStatement, PreparingAndBindingEdges) {
     ASSERT_TRUE(q.step());
     EXPECT_EQ(q.column_type(0), 5);
     EXPECT_EQ(q.column_type(1), 5);
+}
+
+TEST(SqlStatement, TextsOfTwoGibibytesAndMoreNeverWrap) {
+    connection db = memory_db();
+    sqlite3_stmt* stmt = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(db.data()->db, "SELECT length(?);", -1, &stmt, nullptr), 0);
+    // Untouched, never-committed pages: the sizes are real, the memory costs nothing.
+    const std::size_t mapped = (std::size_t{1} << 32) + 4096;
+    void* pages =
+        mmap(nullptr, mapped, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    ASSERT_NE(pages, MAP_FAILED);
+    const auto* text = static_cast<const char*>(pages);
+    // 2^31 would be negative as an int, 2^32 + 3 would wrap to 3: both are too big for SQLite.
+    for (const std::size_t size : {std::size_t{1} << 31, (std::size_t{1} << 32) + 3}) {
+        SCOPED_TRACE(size);
+        EXPECT_EQ(kest::sql::kest_private::bind_text(stmt, 1, text, size, false), SQLITE_TOOBIG);
+    }
+    EXPECT_EQ(kest::sql::kest_private::bind_text(stmt, 1, text, 3, false), SQLITE_OK);
+    munmap(pages, mapped);
+    sqlite3_finalize(stmt);
 }
 
 TEST(SqlRead, ColumnsByIndexAndName) {

@@ -66,7 +66,6 @@ TEST_F(SqlWrite, StatementsReturningRowsAreRefusedBeforeTheyRun) {
 }
 
 TEST_F(SqlWrite, ArgumentCountMessages) {
-    const char* three = "INSERT INTO t(id, a) VALUES (?, ?, ?);";
     write::execute(db, "CREATE TABLE w(x, y, z);");
     const char* sql = "INSERT INTO w VALUES (?, ?, ?);";
     expect_sql_error([&] { write::execute(db, sql, 1, 2); }, 21,
@@ -88,7 +87,6 @@ TEST_F(SqlWrite, ArgumentCountMessages) {
                      "SELECT ?3;");
     expect_sql_error([&] { read::select(db, ""); }, 21,
                      "Attempt to use kest::sql::read after its database has been closed.", "");
-    (void)three;
     // A failed bind carries SQLite's text and the SQL text.
     const auto error = sql_test::catch_sql_error([&] {
         write::execute(db, "INSERT INTO w VALUES (?, ?, ?);", 1, 2, kest::sql::raw_data{"x", -1});
