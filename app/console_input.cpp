@@ -99,8 +99,8 @@ kest::string resolve_video_id(kest::string& video, kest::sql::connection& db,
 kest::string read_credentials() {
     std::unique_ptr<std::FILE, file_closer> file(std::fopen("credentials.json", "rb"));
     if (!file)
-        throw std::runtime_error(kest::string::concat("Could not access ", "credentials.json",
-                                                      ": ", std::strerror(errno)));
+        throw std::runtime_error(kest::string::concat("Could not access ", "credentials.json", ": ",
+                                                      std::strerror(errno)));
     kest::string text;
     char buffer[8192];
     std::size_t got = 0;

@@ -1,7 +1,7 @@
 #pragma once
 // The description from standard input, the video argument and credentials.json.
-#include "kest/string/string.h"
 #include "app/video_database.h"
+#include "kest/string/string.h"
 
 #include <iosfwd>
 

@@ -51,7 +51,8 @@ file_digest digest_file(const kest::string& path, std::ostream& out) {
     kest::md5_global_init();
     bool read_failed = false;
     if (size > 0) {
-        std::vector<unsigned char> block(static_cast<std::size_t>(size < block_limit ? size : block_limit));
+        std::vector<unsigned char> block(
+            static_cast<std::size_t>(size < block_limit ? size : block_limit));
         while (true) {
             const std::size_t got = std::fread(block.data(), 1, block.size(), file.get());
             if (std::ferror(file.get())) {

@@ -15,14 +15,36 @@ bool has_angle_bracket(const kest::string& text) {
 }
 
 constexpr std::array<const char*, 30> category_names = {
-    nullptr,                 "Film & Animation", "Autos & Vehicles",     nullptr,
-    nullptr,                 nullptr,            nullptr,                nullptr,
-    nullptr,                 nullptr,            "Music",                nullptr,
-    nullptr,                 nullptr,            nullptr,                "Pets & Animals",
-    nullptr,                 "Sports",           "Short Movies",         "Travel & Events",
-    "Gaming",                "Videoblogging",    "People & Blogs",       "Comedy",
-    "Entertainment",         "News & Politics",  "Howto & Style",        "Education",
-    "Science & Technology",  "Nonprofits & Activism",
+    nullptr,
+    "Film & Animation",
+    "Autos & Vehicles",
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    "Music",
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    "Pets & Animals",
+    nullptr,
+    "Sports",
+    "Short Movies",
+    "Travel & Events",
+    "Gaming",
+    "Videoblogging",
+    "People & Blogs",
+    "Comedy",
+    "Entertainment",
+    "News & Politics",
+    "Howto & Style",
+    "Education",
+    "Science & Technology",
+    "Nonprofits & Activism",
 };
 
 struct mime_entry {
@@ -74,7 +96,9 @@ bool valid_tags(const kest::string& tags) {
     return true;
 }
 
-unsigned category_count() { return static_cast<unsigned>(category_names.size()); }
+unsigned category_count() {
+    return static_cast<unsigned>(category_names.size());
+}
 
 const char* category_name(unsigned id) {
     return id < category_names.size() ? category_names[id] : nullptr;

@@ -4,7 +4,9 @@
 
 namespace {
 
-char lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+char lower(char c) {
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
 
 void apply_token(const std::string& token, permissions& value) {
     if (token.size() != 2)
@@ -13,9 +15,15 @@ void apply_token(const std::string& token, permissions& value) {
     const char letter = token[1];
     if (option == 'a') {
         switch (lower(letter)) {
-        case 'p': value.access = 0; return;
-        case 'u': value.access = 1; return;
-        case 'r': value.access = 2; return;
+        case 'p':
+            value.access = 0;
+            return;
+        case 'u':
+            value.access = 1;
+            return;
+        case 'r':
+            value.access = 2;
+            return;
         default:
             throw std::runtime_error(
                 kest::string::concat("Unrecognized permission option for (a)ccess: ", letter));
@@ -23,8 +31,12 @@ void apply_token(const std::string& token, permissions& value) {
     }
     if (option == 'e') {
         switch (lower(letter)) {
-        case 'a': value.embed = true; return;
-        case 'd': value.embed = false; return;
+        case 'a':
+            value.embed = true;
+            return;
+        case 'd':
+            value.embed = false;
+            return;
         default:
             throw std::runtime_error(
                 kest::string::concat("Unrecognized permission option for (e)mbed: ", letter));

@@ -58,7 +58,9 @@ constexpr const char* usage_tail[] = {
 
 constexpr int exit_usage = 2;
 
-bool is(const char* argument, const char* word) { return std::strcmp(argument, word) == 0; }
+bool is(const char* argument, const char* word) {
+    return std::strcmp(argument, word) == 0;
+}
 
 int dispatch(int argc, char** argv) {
     const kest::string program_path(argv[0] != nullptr ? argv[0] : "");
@@ -128,7 +130,9 @@ int dispatch(int argc, char** argv) {
 
 } // namespace
 
-void print_banner(std::ostream& out) { out << "Ferrowind v2.1\n\n" << std::flush; }
+void print_banner(std::ostream& out) {
+    out << "Ferrowind v2.1\n\n" << std::flush;
+}
 
 void print_usage(std::ostream& out) {
     std::string text;

@@ -66,8 +66,7 @@ void TransferStats::update(std::uint64_t delta) {
     if (now != sample_time) {
         // A resumed attempt may report less than was counted before: no negative speed.
         const std::uint64_t moved = done >= sample_done ? done - sample_done : 0;
-        const std::uint64_t speed =
-            moved / static_cast<std::uint64_t>(now - sample_time);
+        const std::uint64_t speed = moved / static_cast<std::uint64_t>(now - sample_time);
         sample_time = now;
         sample_done = done;
         for (std::size_t i = samples.size() - 1; i > 0; --i)

@@ -11,22 +11,21 @@
 
 namespace {
 
-constexpr const char* create_table_sql =
-    "CREATE TABLE IF NOT EXISTS \"videos\"(\n"
-    "  \"id\" INTEGER PRIMARY KEY AUTOINCREMENT,\n"
-    "  \"time_created\" INTEGER NOT NULL,\n"
-    "  \"time_updated\" INTEGER NOT NULL,\n"
-    "  \"file\" TEXT NOT NULL,\n"
-    "  \"size\" INTEGER NOT NULL,\n"
-    "  \"md5\" TEXT NOT NULL,\n"
-    "  \"category\" INTEGER NOT NULL,\n"
-    "  \"title\" TEXT NOT NULL,\n"
-    "  \"tags\" TEXT NOT NULL,\n"
-    "  \"description\" TEXT NOT NULL,\n"
-    "  \"permstr\" TEXT NOT NULL,\n"
-    "  \"upurl\" TEXT NOT NULL,\n"
-    "  \"ytcode\" TEXT NULL\n"
-    ");";
+constexpr const char* create_table_sql = "CREATE TABLE IF NOT EXISTS \"videos\"(\n"
+                                         "  \"id\" INTEGER PRIMARY KEY AUTOINCREMENT,\n"
+                                         "  \"time_created\" INTEGER NOT NULL,\n"
+                                         "  \"time_updated\" INTEGER NOT NULL,\n"
+                                         "  \"file\" TEXT NOT NULL,\n"
+                                         "  \"size\" INTEGER NOT NULL,\n"
+                                         "  \"md5\" TEXT NOT NULL,\n"
+                                         "  \"category\" INTEGER NOT NULL,\n"
+                                         "  \"title\" TEXT NOT NULL,\n"
+                                         "  \"tags\" TEXT NOT NULL,\n"
+                                         "  \"description\" TEXT NOT NULL,\n"
+                                         "  \"permstr\" TEXT NOT NULL,\n"
+                                         "  \"upurl\" TEXT NOT NULL,\n"
+                                         "  \"ytcode\" TEXT NULL\n"
+                                         ");";
 
 constexpr const char* version_1_to_2_sql[] = {
     "ALTER TABLE \"videos\" ADD \"time_created\" INTEGER NOT NULL DEFAULT 0;",
@@ -43,9 +42,13 @@ constexpr const char* version_2_to_3_sql[] = {
     "PRAGMA user_version=3;",
 };
 
-std::int64_t now() { return kest::platform::_time64(nullptr); }
+std::int64_t now() {
+    return kest::platform::_time64(nullptr);
+}
 
-void run(kest::sql::connection& db, const char* sql) { kest::sql::write::execute(db, sql); }
+void run(kest::sql::connection& db, const char* sql) {
+    kest::sql::write::execute(db, sql);
+}
 
 // Every column but "id", which the callers know or read themselves.
 void read_columns(kest::sql::read& query, video_record& record) {
@@ -179,4 +182,6 @@ void delete_video(kest::sql::connection& db, std::uint64_t id, const kest::strin
                               video_id);
 }
 
-void delete_video_record(video_record_ptr& record) { record.reset(); }
+void delete_video_record(video_record_ptr& record) {
+    record.reset();
+}

@@ -22,6 +22,8 @@ std::int64_t _time64(std::int64_t* out) {
     return now;
 }
 
-void set_clock(std::function<std::int64_t()> clock) { clock_override() = std::move(clock); }
+void set_clock(std::function<std::int64_t()> clock) {
+    clock_override() = std::move(clock);
+}
 
 } // namespace kest::platform

@@ -57,6 +57,8 @@ BOOL SetConsoleTitleA(const char* title) {
     return 1;
 }
 
-void note_console_column(std::size_t column) { tracked_column() = column; }
+void note_console_column(std::size_t column) {
+    tracked_column() = column;
+}
 
 } // namespace kest::platform

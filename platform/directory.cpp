@@ -4,6 +4,8 @@
 
 namespace kest::platform {
 
-int _chdir(const char* path) { return ::chdir(path); }
+int _chdir(const char* path) {
+    return ::chdir(path);
+}
 
 } // namespace kest::platform

@@ -11,7 +11,9 @@ namespace kest::platform {
 
 namespace {
 
-bool is_separator(char c) { return c == '/' || c == '\\'; }
+bool is_separator(char c) {
+    return c == '/' || c == '\\';
+}
 
 std::string working_directory() {
     std::vector<char> buffer(4096);

@@ -1,8 +1,8 @@
 #pragma once
 // One function per command; main has checked the argument count and the command word.
 // Each writes to standard output and throws on failure; returning means exit status 0.
-#include "kest/string/string.h"
 #include "app/permissions.h"
+#include "kest/string/string.h"
 
 #include <cstdint>
 #include <optional>

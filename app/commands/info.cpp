@@ -1,5 +1,4 @@
 #include "app/commands/commands.h"
-
 #include "app/metadata_rules.h"
 #include "app/short_link.h"
 #include "app/video_database.h"

@@ -1,5 +1,4 @@
 #include "app/commands/commands.h"
-
 #include "app/metadata_rules.h"
 #include "platform/integer_text.h"
 

@@ -4,8 +4,6 @@
 //   app_program_bench [size in MiB, default 1024]
 #include "app/file_digest.h"
 
-#include <sqlite3.h>
-
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -17,6 +15,7 @@
 #include <iostream>
 #include <pty.h>
 #include <spawn.h>
+#include <sqlite3.h>
 #include <string>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -104,7 +103,8 @@ void make_file(const std::string& path, std::size_t mib) {
             state ^= state << 17;
             word = state;
         }
-        out.write(reinterpret_cast<const char*>(block.data()), static_cast<std::streamsize>(1u << 20));
+        out.write(reinterpret_cast<const char*>(block.data()),
+                  static_cast<std::streamsize>(1u << 20));
     }
 }
 
@@ -200,11 +200,12 @@ void list_bench(const std::filesystem::path& folder) {
         sqlite3_exec(db, "COMMIT;", nullptr, nullptr, nullptr);
         sqlite3_close(db);
     }
-    const double ours =
-        best_of(7, [&] { return run_quietly({(folder / "ferrowind").string(), "--list"}); });
+    const double ours = best_of(7, [&] {
+        return run_quietly({(folder / "ferrowind").string(), "--list"});
+    });
     const double shell = best_of(7, [&] {
-        return run_quietly({"sqlite3", db_path.string(),
-                            "SELECT id, file, size, md5, ytcode FROM videos;"});
+        return run_quietly(
+            {"sqlite3", db_path.string(), "SELECT id, file, size, md5, ytcode FROM videos;"});
     });
     std::printf("\"--list\" of 10,000 rows (best of 7, stdout /dev/null)\n");
     std::printf("  ferrowind --list         %8.4f s\n", ours);
@@ -222,7 +223,8 @@ int main(int argc, char** argv) {
         return ok ? 0 : 1;
     }
     const std::size_t mib = argc > 1 ? std::strtoul(argv[1], nullptr, 10) : 1024;
-    std::string pattern = (std::filesystem::temp_directory_path() / "ferrowind-bench-XXXXXX").string();
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / "ferrowind-bench-XXXXXX").string();
     if (mkdtemp(pattern.data()) == nullptr)
         return 1;
     const std::filesystem::path folder = pattern;

@@ -4,7 +4,6 @@
 #include "temp_folder.h"
 
 #include <gtest/gtest.h>
-
 #include <pty.h>
 #include <sstream>
 #include <stdexcept>

@@ -2,7 +2,6 @@
 #include "app/metadata_rules.h"
 
 #include <gtest/gtest.h>
-
 #include <string>
 
 TEST(MetadataRules, TitleAndDescriptionLimitsCountBytesAndRefuseAngleBrackets) {
@@ -70,12 +69,23 @@ TEST(MetadataRules, TagSplitKeepsBlanksAndDropsEmptyRuns) {
 TEST(MetadataRules, CategoryTable) {
     EXPECT_EQ(category_count(), 30u);
     const std::pair<unsigned, const char*> named[] = {
-        {1, "Film & Animation"},  {2, "Autos & Vehicles"},  {10, "Music"},
-        {15, "Pets & Animals"},   {17, "Sports"},           {18, "Short Movies"},
-        {19, "Travel & Events"},  {20, "Gaming"},           {21, "Videoblogging"},
-        {22, "People & Blogs"},   {23, "Comedy"},           {24, "Entertainment"},
-        {25, "News & Politics"},  {26, "Howto & Style"},    {27, "Education"},
-        {28, "Science & Technology"}, {29, "Nonprofits & Activism"},
+        {1, "Film & Animation"},
+        {2, "Autos & Vehicles"},
+        {10, "Music"},
+        {15, "Pets & Animals"},
+        {17, "Sports"},
+        {18, "Short Movies"},
+        {19, "Travel & Events"},
+        {20, "Gaming"},
+        {21, "Videoblogging"},
+        {22, "People & Blogs"},
+        {23, "Comedy"},
+        {24, "Entertainment"},
+        {25, "News & Politics"},
+        {26, "Howto & Style"},
+        {27, "Education"},
+        {28, "Science & Technology"},
+        {29, "Nonprofits & Activism"},
     };
     unsigned named_count = 0;
     for (unsigned id = 0; id < 40; ++id) {

@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
-
 #include <string>
 
 namespace {
@@ -152,8 +151,10 @@ TEST(Program, ArgumentChecksOfTheUploadFormFailWithStatusOne) {
 TEST(Program, ServiceCommandsFailCleanlyWithStatusOne) {
     temp_folder folder;
     const std::vector<std::vector<std::string>> cases = {
-        {"--continue", "1"},        {"--delete", "7"},
-        {"--lookup", "7"},          {"--caption", "7", "t", "c.srt", "en"},
+        {"--continue", "1"},
+        {"--delete", "7"},
+        {"--lookup", "7"},
+        {"--caption", "7", "t", "c.srt", "en"},
         {"-update", "7", "title", "ab", "10"},
     };
     for (const auto& arguments : cases) {

@@ -4,28 +4,33 @@
 #include "temp_folder.h"
 
 #include <gtest/gtest.h>
-
 #include <sstream>
 #include <stdexcept>
 
 TEST(Settings, LineParsersTable) {
     const std::pair<const char*, std::int32_t> ip[] = {
-        {"ipv4", 1}, {"IPv4", 1}, {"V4", 1}, {"4", 1},   {"ipv6", 2}, {"IPV6", 2}, {"v6", 2},
-        {"6", 2},    {"ipv5", 0}, {"", 0},   {" 4", 0},  {"4 ", 0},   {"any", 0},  {"ipv4x", 0}};
+        {"ipv4", 1}, {"IPv4", 1}, {"V4", 1}, {"4", 1},  {"ipv6", 2}, {"IPV6", 2}, {"v6", 2},
+        {"6", 2},    {"ipv5", 0}, {"", 0},   {" 4", 0}, {"4 ", 0},   {"any", 0},  {"ipv4x", 0}};
     for (const auto& [line, value] : ip)
         EXPECT_EQ(parse_ip_setting(kest::string(line)), value) << line;
 
     const std::pair<const char*, bool> debug[] = {
-        {"debug", true}, {"TRUE", true},  {"d", true},     {"On", true},     {"enable", true},
-        {"ENABLED", true}, {"off", false}, {"", false},    {" on", false},   {"yes", false},
-        {"1", false}};
+        {"debug", true},  {"TRUE", true},    {"d", true},    {"On", true},
+        {"enable", true}, {"ENABLED", true}, {"off", false}, {"", false},
+        {" on", false},   {"yes", false},    {"1", false}};
     for (const auto& [line, value] : debug)
         EXPECT_EQ(parse_debug_setting(kest::string(line)), value) << line;
 
-    const std::pair<const char*, std::int64_t> limit[] = {
-        {"", -1},         {"250000", 250000}, {"0", 0},   {" 250000", -1}, {"-5", -1},
-        {"1.5", -1},      {"+7", -1},         {"12a", -1},
-        {"9223372036854775807", INT64_MAX},   {"99999999999999999999", INT64_MAX}};
+    const std::pair<const char*, std::int64_t> limit[] = {{"", -1},
+                                                          {"250000", 250000},
+                                                          {"0", 0},
+                                                          {" 250000", -1},
+                                                          {"-5", -1},
+                                                          {"1.5", -1},
+                                                          {"+7", -1},
+                                                          {"12a", -1},
+                                                          {"9223372036854775807", INT64_MAX},
+                                                          {"99999999999999999999", INT64_MAX}};
     for (const auto& [line, value] : limit)
         EXPECT_EQ(parse_limit_setting(kest::string(line)), value) << line;
 }
@@ -89,9 +94,9 @@ TEST(Permissions, ParseTable) {
         std::int32_t access;
         bool embed;
     } cases[] = {
-        {"au", 1, true},    {"Au", 1, true},   {"aU:ED", 1, false}, {"au:ap", 0, true},
-        {"ar:ed", 2, false}, {"", 0, true},    {":::", 0, true},    {":au::ed:", 1, false},
-        {"ea:ed:ea", 0, true},
+        {"au", 1, true},    {"Au", 1, true},        {"aU:ED", 1, false},
+        {"au:ap", 0, true}, {"ar:ed", 2, false},    {"", 0, true},
+        {":::", 0, true},   {":au::ed:", 1, false}, {"ea:ed:ea", 0, true},
     };
     for (const auto& c : cases) {
         permissions value;

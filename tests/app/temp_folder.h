@@ -9,7 +9,8 @@ struct temp_folder {
     std::filesystem::path path;
 
     temp_folder() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "ferrowind-XXXXXX").string();
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "ferrowind-XXXXXX").string();
         if (mkdtemp(pattern.data()) == nullptr)
             throw std::runtime_error("mkdtemp failed");
         path = std::filesystem::canonical(pattern);

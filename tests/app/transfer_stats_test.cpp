@@ -3,7 +3,6 @@
 #include "platform/clock.h"
 
 #include <gtest/gtest.h>
-
 #include <sstream>
 #include <string>
 
@@ -64,9 +63,8 @@ TEST_F(TransferStatsTest, SamplesFillEmptySlotsAndAverage) {
 
 TEST_F(TransferStatsTest, SpeedUnits) {
     const std::pair<std::uint64_t, const char*> cases[] = {
-        {1023, " 1023 B/s"},           {1024, " 1 KB/s"},   {1536, " 1.5 KB/s"},
-        {1048576, " 1 MB/s"},          {3221225472ull, " 3 GB/s"},
-        {1234567, " 1.17737 MB/s"},
+        {1023, " 1023 B/s"},  {1024, " 1 KB/s"},          {1536, " 1.5 KB/s"},
+        {1048576, " 1 MB/s"}, {3221225472ull, " 3 GB/s"}, {1234567, " 1.17737 MB/s"},
     };
     for (const auto& [average, text] : cases) {
         TransferStats stats(average * 4, out);
@@ -74,8 +72,7 @@ TEST_F(TransferStatsTest, SpeedUnits) {
         stats.update(average);
         EXPECT_EQ(stats.average, average);
         const std::string line = drawn();
-        EXPECT_NE(line.find(std::string("%") + text + "  0:00:00:03"), std::string::npos)
-            << line;
+        EXPECT_NE(line.find(std::string("%") + text + "  0:00:00:03"), std::string::npos) << line;
     }
 }
 

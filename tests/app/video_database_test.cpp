@@ -6,7 +6,6 @@
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
-
 #include <string>
 #include <vector>
 
@@ -49,7 +48,9 @@ protected:
     saved_directory keep;
     kest::string program = kest::string((folder / "ferrowind").string());
 
-    void SetUp() override { kest::platform::set_clock([] { return std::int64_t{1700000000}; }); }
+    void SetUp() override {
+        kest::platform::set_clock([] { return std::int64_t{1700000000}; });
+    }
     void TearDown() override { kest::platform::set_clock({}); }
 
     video_record sample(const char* file) {

@@ -6,14 +6,13 @@
 #include "platform/integer_text.h"
 #include "platform/terminal.h"
 
-#include <gtest/gtest.h>
-
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <ctime>
 #include <fcntl.h>
 #include <filesystem>
+#include <gtest/gtest.h>
 #include <pty.h>
 #include <string>
 #include <unistd.h>
@@ -75,9 +74,9 @@ TEST(Atoi64, ReadsLikeTheCRuntime) {
     struct {
         const char* text;
         std::int64_t value;
-    } cases[] = {{"10", 10},     {"  -7", -7},  {"+3x", 3},   {"10abc", 10}, {"abc", 0},
-                 {"", 0},        {"- 4", 0},    {"0030", 30}, {"\t42", 42},
-                 {"9223372036854775807", INT64_MAX}};
+    } cases[] = {
+        {"10", 10}, {"  -7", -7}, {"+3x", 3},   {"10abc", 10}, {"abc", 0},
+        {"", 0},    {"- 4", 0},   {"0030", 30}, {"\t42", 42},  {"9223372036854775807", INT64_MAX}};
     for (const auto& c : cases)
         EXPECT_EQ(_atoi64(c.text), c.value) << c.text;
     errno = 0;
