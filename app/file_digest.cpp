@@ -46,6 +46,8 @@ file_digest digest_file(const kest::string& path, std::ostream& out) {
         return {};
     const auto size = static_cast<std::uint64_t>(end);
     posix_fadvise(fileno(file.get()), 0, 0, POSIX_FADV_SEQUENTIAL);
+    // Blocks go straight into our buffer; a stdio buffer beside it would only add a copy.
+    std::setvbuf(file.get(), nullptr, _IONBF, 0);
 
     TransferStats stats(size, out);
     kest::md5_global_init();

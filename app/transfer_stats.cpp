@@ -4,7 +4,6 @@
 #include "platform/console.h"
 
 #include <cstdio>
-#include <sstream>
 #include <string>
 
 namespace {
@@ -14,11 +13,11 @@ constexpr std::uint64_t mib = kib * 1024;
 constexpr std::uint64_t gib = mib * 1024;
 constexpr std::size_t bar_width = 25;
 
-// A double as an output stream writes it by default: up to six significant digits.
+// A double as an output stream writes it by default: "%g", up to six significant digits.
 std::string stream_double(double value) {
-    std::ostringstream text;
-    text << value;
-    return text.str();
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", value);
+    return text;
 }
 
 std::string speed_text(std::uint64_t average) {
