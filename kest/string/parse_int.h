@@ -83,13 +83,31 @@ T parse_int(const CharT* text, const CharT** end, unsigned base) noexcept {
     }
     magnitude_t magnitude = 0;
     bool overflow = false;
-    do {
-        if (!overflow) {
-            overflow = __builtin_mul_overflow(magnitude, base, &magnitude) ||
-                       __builtin_add_overflow(magnitude, digit, &magnitude) || magnitude > limit;
+    if (base == 10) {
+        // The first digits10 digits cannot wrap the magnitude; only later ones need the test.
+        int unchecked = std::numeric_limits<magnitude_t>::digits10;
+        do {
+            magnitude = static_cast<magnitude_t>(magnitude * 10 + digit);
+            digit = ascii::code(*++p) - unsigned{'0'};
+        } while (digit < 10 && --unchecked > 0);
+        while (digit < 10) {
+            if (!overflow) {
+                overflow = __builtin_mul_overflow(magnitude, 10u, &magnitude) ||
+                           __builtin_add_overflow(magnitude, digit, &magnitude);
+            }
+            digit = ascii::code(*++p) - unsigned{'0'};
         }
-        digit = digit_of(*++p);
-    } while (digit < base);
+    } else {
+        do {
+            if (!overflow) {
+                overflow = __builtin_mul_overflow(magnitude, base, &magnitude) ||
+                           __builtin_add_overflow(magnitude, digit, &magnitude);
+            }
+            digit = digit_of(*++p);
+        } while (digit < base);
+    }
+    // The magnitude only grows, so one test at the end finds every value past the limit.
+    overflow = overflow || magnitude > limit;
     if (end != nullptr) {
         *end = p;
     }
