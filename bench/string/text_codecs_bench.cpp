@@ -1,7 +1,6 @@
 // URL coding against libcurl and string base64 against OpenSSL.
 #include "bench/codec/ratio_reporter.h"
-#include "kest/string/binary_text.h"
-#include "kest/string/url_coding.h"
+#include "kest/string/string.h"
 
 #include <curl/curl.h>
 #include <memory>
@@ -29,9 +28,9 @@ struct curl_handle {
 };
 
 void url_encode_ours(benchmark::State& state) {
-    const std::string text = make_text(static_cast<std::size_t>(state.range(0)));
+    const kest::string text(make_text(static_cast<std::size_t>(state.range(0))));
     for (auto _ : state)
-        benchmark::DoNotOptimize(kest::detail::url_encode(text, ""));
+        benchmark::DoNotOptimize(text.url_encode());
     state.SetBytesProcessed(state.iterations() * state.range(0));
 }
 
@@ -40,41 +39,39 @@ void url_encode_curl(benchmark::State& state) {
     curl_handle curl;
     for (auto _ : state) {
         char* out = curl_easy_escape(curl.handle.get(), text.data(), static_cast<int>(text.size()));
-        // The caller of either gets a string to keep.
-        std::string kept(out);
+        benchmark::DoNotOptimize(out);
         curl_free(out);
-        benchmark::DoNotOptimize(kept);
     }
     state.SetBytesProcessed(state.iterations() * state.range(0));
 }
 
 void url_decode_ours(benchmark::State& state) {
-    const std::string text =
-        kest::detail::url_encode(make_text(static_cast<std::size_t>(state.range(0))), "");
+    const kest::string text =
+        kest::string(make_text(static_cast<std::size_t>(state.range(0)))).url_encode();
     for (auto _ : state)
-        benchmark::DoNotOptimize(kest::detail::url_decode(text));
+        benchmark::DoNotOptimize(text.url_decode());
     state.SetBytesProcessed(state.iterations() * state.range(0));
 }
 
 void url_decode_curl(benchmark::State& state) {
     const std::string text =
-        kest::detail::url_encode(make_text(static_cast<std::size_t>(state.range(0))), "");
+        kest::string(make_text(static_cast<std::size_t>(state.range(0)))).url_encode();
     curl_handle curl;
     for (auto _ : state) {
         int length = 0;
         char* out = curl_easy_unescape(curl.handle.get(), text.data(),
                                        static_cast<int>(text.size()), &length);
-        std::string kept(out, static_cast<std::size_t>(length));
+        benchmark::DoNotOptimize(out);
+        benchmark::DoNotOptimize(length);
         curl_free(out);
-        benchmark::DoNotOptimize(kept);
     }
     state.SetBytesProcessed(state.iterations() * state.range(0));
 }
 
 void base64_ours(benchmark::State& state) {
-    const std::string bytes = make_text(static_cast<std::size_t>(state.range(0)));
+    const kest::string bytes(make_text(static_cast<std::size_t>(state.range(0))));
     for (auto _ : state)
-        benchmark::DoNotOptimize(kest::detail::base64_encode(bytes, 0, true));
+        benchmark::DoNotOptimize(bytes.base64_encode(0, true));
     state.SetBytesProcessed(state.iterations() * state.range(0));
 }
 

@@ -35,8 +35,12 @@ std::string url_encode(std::string_view text, std::string_view keep, bool ignore
         if (ignore_case && u >= 'a' && u <= 'z')
             stay[u - 32u] = true;
     }
-    // Worst case three characters a byte; written directly, then cut to size.
-    std::string out(text.size() * 3, '\0');
+    // Sized exactly by a counting pass, then written directly.
+    std::size_t escaped = 0;
+    for (const char c : text) {
+        escaped += stay[static_cast<unsigned char>(c)] ? 0u : 1u;
+    }
+    std::string out(text.size() + 2 * escaped, '\0');
     char* w = out.data();
     for (const char c : text) {
         const auto u = static_cast<unsigned char>(c);
@@ -49,7 +53,6 @@ std::string url_encode(std::string_view text, std::string_view keep, bool ignore
             w += 3;
         }
     }
-    out.resize(static_cast<std::size_t>(w - out.data()));
     return out;
 }
 

@@ -70,6 +70,19 @@ TEST(Istring, CharacterTests) {
     EXPECT_GT(istring("ab").compare("A"), 0);
 }
 
+TEST(Istring, DerivedTextKeepsTheClass) {
+    const istring text("Hello World");
+    static_assert(std::is_same_v<decltype(text.left(2)), istring>);
+    static_assert(std::is_same_v<decltype(text.to_upper()), istring>);
+    EXPECT_EQ(text.left(5).view(), "Hello");
+    EXPECT_EQ(text.after(5).view(), "World");
+    EXPECT_EQ(text.substr(6, 2).view(), "Wo");
+    EXPECT_EQ(text.to_lower().view(), "hello world");
+    EXPECT_EQ(text.to_upper().view(), "HELLO WORLD");
+    istring spaced(" \t x \n");
+    EXPECT_EQ(spaced.trim().view(), "x");
+}
+
 TEST(Istring, MixesWithKestString) {
     const kest::string plain("Content-Type");
     const istring header("content-type");
