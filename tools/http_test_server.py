@@ -17,6 +17,7 @@ Routes (any method unless noted):
   /norange/<size>       the same bytes, ignoring Range, without Accept-Ranges
   /broken/<size>?chunk=N   like /file, but each reply breaks off after N bytes
   /sink                 reads and drops the request body, replies its length
+  /login                replies a token and a session cookie (secrets for the trace test)
 The TLS port (with --tls) serves /echo with a self-signed certificate made at
 start-up.
 """
@@ -160,6 +161,11 @@ class Handler(http.server.BaseHTTPRequestHandler):
             self.reply(int(parts[1]), text, headers)
         elif route == "loop":
             self.reply(302, b"again\n", [("Location", "/loop")])
+        elif route == "login":
+            # Secrets in both directions, for the trace redaction test.
+            self.reply(200, b'{"access_token":"SECRET-REPLY-TOKEN"}',
+                       [("Set-Cookie", "session=SECRET-SESSION; Path=/")],
+                       content_type="application/json")
         elif route == "gzip":
             text = b"compressed hello\n" * 100
             self.reply(200, gzip.compress(text), [("Content-Encoding", "gzip")])
