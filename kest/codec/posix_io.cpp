@@ -130,7 +130,8 @@ int fd_open_null(int flags) noexcept {
 
 std::FILE* file_open(const char* path, const char* mode) noexcept {
     const int saved = errno;
-    if (mode[0] == '\0' || !has("rwac", mode[0]) || std::strpbrk(mode + 1, "rwac") != nullptr) {
+    if (mode == nullptr || mode[0] == '\0' || !has("rwac", mode[0]) ||
+        std::strpbrk(mode + 1, "rwac") != nullptr) {
         errno = EINVAL;
         return nullptr;
     }

@@ -268,6 +268,26 @@ TEST_F(PosixIo, PipeFlagsAndErrors) {
     EXPECT_EQ(open_fd_count(), before);
 }
 
+TEST_F(PosixIo, HandleDuplicationErrors) {
+    errno = 0;
+    EXPECT_EQ(kest::fd_dup_handle(-5, 0, 0), -1);
+    EXPECT_EQ(errno, EBADF);
+    EXPECT_EQ(kest::fd_from_handle_min(-5, 0, 0), -1);
+    EXPECT_EQ(errno, EBADF);
+    EXPECT_EQ(kest::fd_control(-1, kest::FD_CONTROL_DUP, 0), -1);
+    EXPECT_EQ(errno, EBADF);
+    EXPECT_EQ(kest::file_open(path("x").c_str(), nullptr), nullptr);
+    EXPECT_EQ(errno, EINVAL);
+    // A duplicate handle gets its own descriptor; closing it leaves the original alone.
+    const int fd = kest::fd_open(path("d").c_str(), kest::OPEN_RDWR | kest::OPEN_CREAT, 0600);
+    ASSERT_GE(fd, 0);
+    const int copy = kest::fd_dup_handle(kest::platform::_get_osfhandle(fd), fd + 1, 0);
+    EXPECT_GT(copy, fd);
+    EXPECT_EQ(kest::fd_close(copy), 0);
+    EXPECT_EQ(::write(fd, "ok", 2), 2);
+    EXPECT_EQ(kest::fd_close(fd), 0);
+}
+
 // With the descriptor limit reached the pipe reports the system's reason, not a made-up one.
 TEST_F(PosixIo, PipeFailurePassesTheSystemErrorThrough) {
     rlimit saved{};
