@@ -11,9 +11,8 @@ namespace kest::platform {
 
 namespace {
 
-bool is_separator(char c) {
-    return c == '/' || c == '\\';
-}
+// Only '/' separates here: a backslash is an ordinary character of a POSIX file name.
+bool is_separator(char c) { return c == '/'; }
 
 std::string working_directory() {
     std::vector<char> buffer(4096);

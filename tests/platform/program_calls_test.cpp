@@ -41,7 +41,7 @@ TEST(Fullpath, FoldsDotsLexicallyAgainstTheWorkingDirectory) {
         {"./a/../b//c.mkv", cwd + "/b/c.mkv"},
         {"/x/y/../z", "/x/z"},
         {"/../..", "/"},
-        {"/a\\b", "/a/b"},
+        {"/a\\b", "/a\\b"},
         {"missing/dir/file", cwd + "/missing/dir/file"},
     };
     for (const auto& c : cases) {
