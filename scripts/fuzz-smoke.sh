@@ -2,7 +2,7 @@
 # Runs every built fuzz target for a short while: fuzz-smoke.sh BUILD_DIR [SECONDS].
 set -euo pipefail
 build=${1:?build directory}
-seconds=${2:-20}
+seconds=${2:-30}
 shopt -s nullglob
 targets=("$build"/fuzzers/fuzz_*)
 if [ ${#targets[@]} -eq 0 ]; then

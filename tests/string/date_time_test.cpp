@@ -277,9 +277,15 @@ TEST(DateTime, FileTimeReadings) {
 }
 
 TEST(DateTime, NowFollowsTheSystemClock) {
-    const std::int64_t before = static_cast<std::int64_t>(time(nullptr));
+    // time() reads the coarse clock, which can lag a full tick behind the precise one.
+    const auto precise_seconds = [] {
+        timespec ts{};
+        clock_gettime(CLOCK_REALTIME, &ts);
+        return static_cast<std::int64_t>(ts.tv_sec);
+    };
+    const std::int64_t before = precise_seconds();
     const date_time n = date_time::now();
-    const std::int64_t after = static_cast<std::int64_t>(time(nullptr));
+    const std::int64_t after = precise_seconds();
     EXPECT_TRUE(n.seconds_cached);
     EXPECT_GE(n.cached_seconds, before);
     EXPECT_LE(n.cached_seconds, after);
