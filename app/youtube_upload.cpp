@@ -159,7 +159,8 @@ kest::string youtube_api::upload_loop(const upload_kind& kind, const kest::strin
                                                                    "the session URL is not an https URL."));
     unsigned stalled = 0;
     unsigned delay = 1;
-    std::optional<std::uint64_t> failed_from; // resume offset of an attempt that broke off
+    bool broke_off = false;        // the last data PUT failed in transit,
+    std::uint64_t broke_off_at = 0; // having started at this offset
     std::optional<kest::net::http::exception> last_error;
     // An attempt that did not move the service's position: pause, or give up after too many.
     const auto no_progress = [&](const kest::net::http::exception& error) {
@@ -191,14 +192,14 @@ kest::string youtube_api::upload_loop(const upload_kind& kind, const kest::strin
                                              "\" leaves nothing to send of ", size, " bytes"));
                 offset = *next;
             }
-            if (failed_from) {
-                if (offset > *failed_from) {
+            if (broke_off) {
+                if (offset > broke_off_at) {
                     stalled = 0;
                     delay = 1;
                 } else {
                     no_progress(*last_error);
                 }
-                failed_from.reset();
+                broke_off = false;
             }
             try {
                 kest::net::http::headers data = headers;
@@ -209,7 +210,8 @@ kest::string youtube_api::upload_loop(const upload_kind& kind, const kest::strin
             } catch (const kest::net::http::exception& error) {
                 http.set_upload_progress({});
                 std::cout << '\n' << error.what() << std::endl;
-                failed_from = offset;
+                broke_off = true;
+                broke_off_at = offset;
                 last_error = error;
                 continue;
             }

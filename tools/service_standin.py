@@ -72,6 +72,9 @@ class Session:
         self.resource_id = None
         self.caption = caption  # snippet of a caption session
         self.data_puts = 0
+        # Each exchange into the session takes a new generation; a data PUT whose generation
+        # is stale (its client went away and a newer request came) stops taking bytes.
+        self.generation = 0
 
     def describe(self):
         return {
@@ -530,6 +533,9 @@ class Handler(http.server.BaseHTTPRequestHandler):
             self.error_reply(session.lost, "The upload session is gone.", record, "notFound")
             return
         content_range = self.headers.get("Content-Range")
+        with self.service.lock:
+            session.generation += 1
+            generation = session.generation
         if kind == "status_query":
             if length not in (None, 0) or content_range != "bytes */%d" % session.size:
                 self.drain(length or 0)
@@ -578,7 +584,7 @@ class Handler(http.server.BaseHTTPRequestHandler):
             return
         record["start"] = start
         session.data_puts += 1
-        self.receive(session, length, record, rule)
+        self.receive(session, length, record, rule, generation)
         with self.service.lock:
             if session.held == session.size:
                 self.complete(session)
@@ -601,7 +607,7 @@ class Handler(http.server.BaseHTTPRequestHandler):
             return None
         return first
 
-    def receive(self, session, length, record, rule):
+    def receive(self, session, length, record, rule, generation):
         """Reads the body into the session, honouring the throttle and the
         drop and stall rules; a broken connection keeps what arrived."""
         limit = length
@@ -620,8 +626,12 @@ class Handler(http.server.BaseHTTPRequestHandler):
                 n = self.rfile.readinto(view[:min(len(buffer), limit - got)])
                 if not n:
                     break
-                session.md5.update(view[:n])
-                session.held += n
+                with self.service.lock:
+                    if session.generation != generation:
+                        record["status"] = "superseded"
+                        raise DropConnection()
+                    session.md5.update(view[:n])
+                    session.held += n
                 got += n
                 if throttle:
                     ahead = got / throttle - (time.monotonic() - began)

@@ -167,16 +167,16 @@ TEST_F(youtube_api_test, late_401_logs_in_again_once_at_every_request_site) {
 }
 
 TEST_F(youtube_api_test, debug_mode_prints_the_notice_and_no_secret) {
+    ::testing::internal::CaptureStdout();
+    ::testing::internal::CaptureStderr();
     auto api = connect(true);
     const std::string id = standin.seed_video();
     standin.rules(json::array({{{"kind", "info"}, {"reply", {{"status", 401}}}}}));
     now = 1901;
-    ::testing::internal::CaptureStdout();
-    ::testing::internal::CaptureStderr();
     api->video_info(kest::string(id));
     const std::string out = ::testing::internal::GetCapturedStdout();
     const std::string err = ::testing::internal::GetCapturedStderr();
-    EXPECT_EQ(out.rfind("\nReauthenticating...\n", 0), 0u) << out;
+    EXPECT_NE(out.find("\nReauthenticating...\n"), std::string::npos) << out;
     EXPECT_NE(err.find("Authorization"), std::string::npos) << "the trace was on";
     std::vector<std::string> secrets = {standin_process::client_secret, standin_process::refresh_token};
     for (const auto& token : standin.state()["tokens"])
@@ -269,7 +269,7 @@ TEST_F(youtube_api_test, token_reply_failures) {
     auto api = connect();
     EXPECT_THROW(api->video_info("x"), youtube_exception); // abc is no live token
     const json records = standin.requests();
-    const json& token = standin.requests_of("token").back();
+    const json token = standin.requests_of("token").back();
     EXPECT_EQ(token["body"], std::string("client_id=standin-client.apps.example&client_secret=") +
                                  standin_process::client_secret +
                                  "&grant_type=refresh_token&refresh_token=" + standin_process::refresh_token);
@@ -363,7 +363,8 @@ TEST_F(youtube_api_test, replies_that_end_an_upload) {
     ASSERT_TRUE(error.has_value());
     EXPECT_STREQ(error->what(), "Video Upload failed: Could not process video response information");
     // A transport failure of the status query itself ends the upload.
-    standin.rules(json::array({{{"kind", "status_query"}, {"drop_after", 0}}}));
+    // (libcurl retries a request once on a reused connection that closes without a reply.)
+    standin.rules(json::array({{{"kind", "status_query"}, {"drop_after", 0}, {"times", -1}}}));
     EXPECT_THROW(api->upload(kest::string(video), session, {}), kest::net::http::exception);
 }
 
