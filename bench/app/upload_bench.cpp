@@ -12,6 +12,7 @@
 #include <sys/resource.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -134,13 +135,24 @@ void upload_throughput_1gib(benchmark::State& state) {
     const std::string big = sparse_file(folder.path(), "big.mp4", gib);
     const std::string small = sparse_file(folder.path(), "small.mp4", 100ull << 20);
     for (auto _ : state) {
-        const our_run ours = our_upload(standin, folder, big);
-        const double curl = curl_upload_seconds(standin, big);
+        // Alternating rounds, medians: the stand-in is one Python process on a shared machine.
+        std::vector<double> ours_seconds;
+        std::vector<double> curl_seconds;
+        our_run ours;
+        for (int round = 0; round < 5; ++round) {
+            ours = our_upload(standin, folder, big);
+            ours_seconds.push_back(ours.seconds);
+            curl_seconds.push_back(curl_upload_seconds(standin, big));
+        }
+        std::sort(ours_seconds.begin(), ours_seconds.end());
+        std::sort(curl_seconds.begin(), curl_seconds.end());
+        const double ours_median = ours_seconds[2];
+        const double curl = curl_seconds[2];
         const our_run ours_small = our_upload(standin, folder, small);
-        state.SetIterationTime(ours.seconds);
-        state.counters["ours_MiB_per_s"] = static_cast<double>(gib) / ours.seconds / (1 << 20);
+        state.SetIterationTime(ours_median);
+        state.counters["ours_MiB_per_s"] = static_cast<double>(gib) / ours_median / (1 << 20);
         state.counters["curl_MiB_per_s"] = static_cast<double>(gib) / curl / (1 << 20);
-        state.counters["ratio_ours_to_curl"] = curl / ours.seconds;
+        state.counters["ratio_ours_to_curl"] = curl / ours_median;
         state.counters["peak_KiB_1GiB"] = static_cast<double>(ours.peak_kib);
         state.counters["peak_KiB_100MiB"] = static_cast<double>(ours_small.peak_kib);
         state.counters["peak_diff_KiB"] = static_cast<double>(ours.peak_kib - ours_small.peak_kib);
