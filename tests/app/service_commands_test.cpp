@@ -313,7 +313,8 @@ TEST_F(service_commands_test, debug_mode_shows_no_secret) {
     EXPECT_TRUE(contains(result.out, "             IP: v4\n          Debug: On\n"));
     EXPECT_FALSE(result.err.empty()) << "the trace is on";
     std::vector<std::string> secrets = {standin_process::client_secret, standin_process::refresh_token};
-    for (const auto& token : standin.state()["tokens"])
+    const json tokens = standin.state()["tokens"];
+    for (const auto& token : tokens)
         secrets.push_back(token);
     for (const std::string& secret : secrets) {
         EXPECT_FALSE(contains(result.out, secret)) << secret;

@@ -179,7 +179,8 @@ TEST_F(youtube_api_test, debug_mode_prints_the_notice_and_no_secret) {
     EXPECT_NE(out.find("\nReauthenticating...\n"), std::string::npos) << out;
     EXPECT_NE(err.find("Authorization"), std::string::npos) << "the trace was on";
     std::vector<std::string> secrets = {standin_process::client_secret, standin_process::refresh_token};
-    for (const auto& token : standin.state()["tokens"])
+    const json tokens = standin.state()["tokens"];
+    for (const auto& token : tokens)
         secrets.push_back(token);
     for (const std::string& secret : secrets) {
         EXPECT_EQ(out.find(secret), std::string::npos) << secret;
