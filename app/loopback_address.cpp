@@ -1,11 +1,10 @@
 #include "app/loopback_address.h"
 
 #include <arpa/inet.h>
-#include <curl/curl.h>
-#include <netinet/in.h>
-
 #include <cstring>
+#include <curl/curl.h>
 #include <memory>
+#include <netinet/in.h>
 #include <string>
 
 namespace {
@@ -66,7 +65,8 @@ bool is_loopback_host(std::string_view host) {
 
 bool is_loopback_url(const kest::string& url) {
     const url_parts parts = split_url(url);
-    return parts.valid && (equals_nocase(parts.scheme, "http") || equals_nocase(parts.scheme, "https")) &&
+    return parts.valid &&
+           (equals_nocase(parts.scheme, "http") || equals_nocase(parts.scheme, "https")) &&
            is_loopback_host(parts.host);
 }
 

@@ -9,7 +9,8 @@
 service_environment default_service_environment() {
     const char* root = std::getenv("FERROWIND_SERVICE_ROOT");
     if (root == nullptr || !is_loopback_url(kest::string(root)))
-        throw std::runtime_error("FERROWIND_SERVICE_ROOT must be a loopback URL such as http://127.0.0.1:8080");
+        throw std::runtime_error(
+            "FERROWIND_SERVICE_ROOT must be a loopback URL such as http://127.0.0.1:8080");
     service_environment environment;
     environment.api_root = kest::string(root);
     while (!environment.api_root.empty() && environment.api_root.back() == '/')

@@ -2,4 +2,6 @@
 // links its own definition instead, so the linker never takes this one there.
 #include "app/service_environment.h"
 
-service_environment default_service_environment() { return {}; }
+service_environment default_service_environment() {
+    return {};
+}

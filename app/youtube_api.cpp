@@ -35,7 +35,8 @@ youtube_api::youtube_api(const kest::string& credentials, int ip_version, bool d
       environment_(std::move(environment)) {
     const kest::json_value value = kest::json_parse(credentials);
     if (!value.is_object())
-        throw youtube_exception(youtube_failure::credentials, "Could not find credentials within JSON");
+        throw youtube_exception(youtube_failure::credentials,
+                                "Could not find credentials within JSON");
     const kest::string& grant_type =
         required_credential(value, "grant_type", "Credentials missing \"grant_type\"");
     if (grant_type != "refresh_token")

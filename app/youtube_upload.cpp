@@ -1,16 +1,13 @@
 // Resumable uploads: open a session, ask the service what it holds, send the rest.
-#include "app/youtube_api.h"
-
 #include "app/loopback_address.h"
 #include "app/metadata_rules.h"
 #include "app/resume_offset.h"
+#include "app/youtube_api.h"
 #include "app/youtube_exception.h"
 #include "kest/json/json_parser.h"
 #include "kest/json/json_value.h"
 #include "kest/json/json_writer.h"
 #include "kest/net/http/exception.h"
-
-#include <sys/stat.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -18,6 +15,7 @@
 #include <cstring>
 #include <iostream>
 #include <stdexcept>
+#include <sys/stat.h>
 #include <thread>
 
 namespace {
@@ -55,8 +53,8 @@ const char* const video_upload_failed = "Video Upload failed, ";
 std::uint64_t file_size(const kest::string& file_name) {
     struct stat info {};
     if (::stat(file_name.c_str(), &info) != 0)
-        throw std::runtime_error(
-            kest::string::concat("Could not access file \"", file_name, "\":", std::strerror(errno)));
+        throw std::runtime_error(kest::string::concat("Could not access file \"", file_name,
+                                                      "\":", std::strerror(errno)));
     return static_cast<std::uint64_t>(info.st_size);
 }
 
@@ -70,7 +68,8 @@ void youtube_api::pause(unsigned seconds) const {
 kest::string youtube_api::create_upload(const kest::string& file_name) {
     const std::uint64_t size = file_size(file_name);
     const char* content_type = mime_type_for(file_name);
-    const kest::string target = url("/upload/youtube/v3/videos?uploadType=resumable&part=snippet,status");
+    const kest::string target =
+        url("/upload/youtube/v3/videos?uploadType=resumable&part=snippet,status");
     const auto send = [&] {
         kest::net::http::headers request = headers;
         request.set("Content-Type", json_content_type);
@@ -87,8 +86,9 @@ kest::string youtube_api::create_upload(const kest::string& file_name) {
                                 kest::string::concat("Video Create failed, ", status, ": ", reply));
     // A row whose session can never be continued must not be stored.
     if (!http.response_headers().has("Location"))
-        throw youtube_exception(youtube_failure::video_create,
-                                "Video Create failed: the reply holds no session URL (\"Location\").");
+        throw youtube_exception(
+            youtube_failure::video_create,
+            "Video Create failed: the reply holds no session URL (\"Location\").");
     const kest::string location = http.response_headers().get("Location");
     if (!is_secure_or_loopback_url(location))
         throw youtube_exception(youtube_failure::video_create,
@@ -98,9 +98,10 @@ kest::string youtube_api::create_upload(const kest::string& file_name) {
 
 kest::string youtube_api::upload(const kest::string& file_name, const kest::string& session_url,
                                  const progress_callback& progress) {
-    static const upload_kind video{youtube_failure::video_upload, video_upload_failed,
-                                   "Video Upload failed: Could not process video response information",
-                                   "Video Upload failed: Video ID not found."};
+    static const upload_kind video{
+        youtube_failure::video_upload, video_upload_failed,
+        "Video Upload failed: Could not process video response information",
+        "Video Upload failed: Video ID not found."};
     return upload_loop(video, file_name, session_url, std::nullopt, mime_type_for(file_name),
                        progress);
 }
@@ -108,9 +109,10 @@ kest::string youtube_api::upload(const kest::string& file_name, const kest::stri
 void youtube_api::upload_caption(const kest::string& video_id, const kest::string& name,
                                  const kest::string& file_name, const kest::string& language,
                                  const progress_callback& progress) {
-    static const upload_kind caption{youtube_failure::caption_upload, "Caption Upload failed, ",
-                                     "Caption Upload failed: Could not process caption response information",
-                                     "Caption Upload failed: Caption ID not found."};
+    static const upload_kind caption{
+        youtube_failure::caption_upload, "Caption Upload failed, ",
+        "Caption Upload failed: Could not process caption response information",
+        "Caption Upload failed: Caption ID not found."};
     const std::uint64_t size = file_size(file_name);
     if (size > caption_size_limit)
         throw youtube_exception(youtube_failure::caption_create,
@@ -123,7 +125,8 @@ void youtube_api::upload_caption(const kest::string& video_id, const kest::strin
     resource.emplace("snippet", kest::json_value::make_object(std::move(snippet)));
     const kest::string body = kest::json_object_to_string(resource);
 
-    const kest::string target = url("/upload/youtube/v3/captions?uploadType=resumable&part=snippet");
+    const kest::string target =
+        url("/upload/youtube/v3/captions?uploadType=resumable&part=snippet");
     const auto send = [&] {
         kest::net::http::headers request = headers;
         request.set("Content-Type", json_content_type);
@@ -136,11 +139,13 @@ void youtube_api::upload_caption(const kest::string& video_id, const kest::strin
         reply = send();
     const int status = http.response_code();
     if (status != 200)
-        throw youtube_exception(youtube_failure::caption_create, status,
-                                kest::string::concat("Caption Create failed, ", status, ": ", reply));
+        throw youtube_exception(
+            youtube_failure::caption_create, status,
+            kest::string::concat("Caption Create failed, ", status, ": ", reply));
     if (!http.response_headers().has("Location"))
-        throw youtube_exception(youtube_failure::caption_create,
-                                "Caption Create failed: the reply holds no session URL (\"Location\").");
+        throw youtube_exception(
+            youtube_failure::caption_create,
+            "Caption Create failed: the reply holds no session URL (\"Location\").");
     const kest::string location = http.response_headers().get("Location");
     if (!is_secure_or_loopback_url(location))
         throw youtube_exception(youtube_failure::caption_create,
@@ -155,11 +160,12 @@ kest::string youtube_api::upload_loop(const upload_kind& kind, const kest::strin
     // Session URLs come from the service's replies or from a stored row; the bearer token goes
     // along with every request into them.
     if (!is_secure_or_loopback_url(session_url))
-        throw youtube_exception(kind.failure, kest::string::concat(kind.refused,
-                                                                   "the session URL is not an https URL."));
+        throw youtube_exception(
+            kind.failure,
+            kest::string::concat(kind.refused, "the session URL is not an https URL."));
     unsigned stalled = 0;
     unsigned delay = 1;
-    bool broke_off = false;        // the last data PUT failed in transit,
+    bool broke_off = false;         // the last data PUT failed in transit,
     std::uint64_t broke_off_at = 0; // having started at this offset
     std::optional<kest::net::http::exception> last_error;
     // An attempt that did not move the service's position: pause, or give up after too many.
@@ -205,7 +211,8 @@ kest::string youtube_api::upload_loop(const upload_kind& kind, const kest::strin
                 kest::net::http::headers data = headers;
                 data.set("Content-Type", content_type);
                 http.set_upload_progress(progress);
-                reply = http.put_file(session_url, file_name, data, static_cast<std::int64_t>(offset), 0);
+                reply = http.put_file(session_url, file_name, data,
+                                      static_cast<std::int64_t>(offset), 0);
                 http.set_upload_progress({});
             } catch (const kest::net::http::exception& error) {
                 http.set_upload_progress({});

@@ -1,5 +1,4 @@
 #include "app/commands/commands.h"
-
 #include "app/commands/service_upload.h"
 #include "app/file_digest.h"
 #include "app/settings.h"
@@ -31,7 +30,8 @@ void run_continue(const kest::string& program_path, const kest::string& continua
 
     youtube_api api = connect_service(values);
     TransferStats stats(digest.size);
-    const kest::string video_id = upload_into_session(api, db, row->id, row->file, row->upurl, stats);
+    const kest::string video_id =
+        upload_into_session(api, db, row->id, row->file, row->upurl, stats);
     std::cout << "\n  URL: " << short_link(video_id) << std::endl;
     set_video_code(db, row->id, video_id);
 

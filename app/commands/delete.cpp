@@ -1,5 +1,4 @@
 #include "app/commands/commands.h"
-
 #include "app/commands/service_upload.h"
 #include "app/console_input.h"
 #include "app/settings.h"

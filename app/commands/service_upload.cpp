@@ -20,7 +20,8 @@ void require_video_id(const kest::string& video_id) {
 kest::string upload_into_session(youtube_api& api, kest::sql::connection& db, std::uint64_t row_id,
                                  const kest::string& file, kest::string& session_url,
                                  TransferStats& stats) {
-    const youtube_api::progress_callback progress = [&stats](std::uint64_t total, std::uint64_t now) {
+    const youtube_api::progress_callback progress = [&stats](std::uint64_t total,
+                                                             std::uint64_t now) {
         report_upload_progress(stats, total, now);
     };
     unsigned new_sessions = 0;

@@ -5,19 +5,17 @@
 #include "program_run.h"
 #include "standin_process.h"
 
+#include <algorithm>
 #include <benchmark/benchmark.h>
 #include <curl/curl.h>
-
-#include <spawn.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-
-#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <spawn.h>
 #include <stdexcept>
 #include <string>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <vector>
 
 extern char** environ;
@@ -45,7 +43,8 @@ std::size_t header_line(char* data, std::size_t size, std::size_t count, void* o
     return size * count;
 }
 
-reply post(const std::string& url, const std::string& body, const std::vector<std::string>& headers) {
+reply post(const std::string& url, const std::string& body,
+           const std::vector<std::string>& headers) {
     std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> curl(curl_easy_init(), curl_easy_cleanup);
     curl_slist* list = nullptr;
     for (const std::string& h : headers)
@@ -72,21 +71,28 @@ constexpr char video_session_body[] =
     "    \"license\": \"youtube\"\n  }\n}\n";
 
 // curl -T of the file into a fresh session of the stand-in; the stand-in's duration of the PUT.
-double curl_upload_seconds(standin_process& standin, const std::string& file, const std::string& limit = "") {
-    const std::string form = std::string("client_id=") + standin_process::client_id + "&client_secret=" +
-                             standin_process::client_secret + "&grant_type=refresh_token&refresh_token=" +
-                             standin_process::refresh_token;
+double curl_upload_seconds(standin_process& standin, const std::string& file,
+                           const std::string& limit = "") {
+    const std::string form =
+        std::string("client_id=") + standin_process::client_id +
+        "&client_secret=" + standin_process::client_secret +
+        "&grant_type=refresh_token&refresh_token=" + standin_process::refresh_token;
     const reply token = post(standin.root() + "/token", form, {});
     const std::string access = json::parse(token.body)["access_token"];
-    const reply session = post(standin.root() + "/upload/youtube/v3/videos?uploadType=resumable&part=snippet,status",
-                               video_session_body,
-                               {"Authorization: Bearer " + access, "Content-Type: application/json; charset=utf-8",
-                                "X-Upload-Content-Length: " + std::to_string(fs::file_size(file)),
-                                "X-Upload-Content-Type: video/mp4"});
+    const reply session =
+        post(standin.root() + "/upload/youtube/v3/videos?uploadType=resumable&part=snippet,status",
+             video_session_body,
+             {"Authorization: Bearer " + access, "Content-Type: application/json; charset=utf-8",
+              "X-Upload-Content-Length: " + std::to_string(fs::file_size(file)),
+              "X-Upload-Content-Type: video/mp4"});
     if (session.status != 200)
         throw std::runtime_error("no session: " + session.body);
-    std::vector<std::string> arguments = {"curl", "-s", "-o", "/dev/null", "--noproxy", "*", "-T", file,
-                                          "-H", "Authorization: Bearer " + access, "-H", "Content-Type: video/mp4"};
+    std::vector<std::string> arguments = {"curl",      "-s",
+                                          "-o",        "/dev/null",
+                                          "--noproxy", "*",
+                                          "-T",        file,
+                                          "-H",        "Authorization: Bearer " + access,
+                                          "-H",        "Content-Type: video/mp4"};
     if (!limit.empty())
         arguments.insert(arguments.end(), {"--limit-rate", limit});
     arguments.push_back(session.location);
@@ -104,8 +110,8 @@ double curl_upload_seconds(standin_process& standin, const std::string& file, co
 }
 
 struct our_run {
-    double seconds = 0;      // the stand-in's duration of our data PUT
-    long peak_kib = 0;       // the program's peak resident set
+    double seconds = 0; // the stand-in's duration of our data PUT
+    long peak_kib = 0;  // the program's peak resident set
 };
 
 our_run our_upload(standin_process& standin, program_folder& folder, const std::string& file) {

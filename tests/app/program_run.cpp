@@ -1,13 +1,12 @@
 #include "program_run.h"
 
 #include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <fstream>
+#include <spawn.h>
 #include <sstream>
 #include <stdexcept>
+#include <sys/wait.h>
+#include <unistd.h>
 
 extern char** environ;
 
@@ -25,8 +24,8 @@ std::string slurp(const fs::path& path) {
 } // namespace
 
 program_folder::program_folder(const std::string& name, const std::string& root)
-    : service_root(root),
-      folder_(fs::path(KEST_BINARY_DIR) / "tests" / "app" / "runs" / (name + "_" + std::to_string(::getpid()))) {
+    : service_root(root), folder_(fs::path(KEST_BINARY_DIR) / "tests" / "app" / "runs" /
+                                  (name + "_" + std::to_string(::getpid()))) {
     fs::remove_all(folder_);
     fs::create_directories(folder_);
     fs::create_symlink(FERROWIND_LOOPBACK, folder_ / "ferrowind");
@@ -41,7 +40,8 @@ void program_folder::write(const std::string& name, const std::string& text) con
     std::ofstream(folder_ / name, std::ios::binary) << text;
 }
 
-pid_t program_folder::start(const std::vector<std::string>& arguments, const std::string& input) const {
+pid_t program_folder::start(const std::vector<std::string>& arguments,
+                            const std::string& input) const {
     write(".stdin", input);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
@@ -86,6 +86,7 @@ program_result program_folder::finish(pid_t pid) const {
     return result;
 }
 
-program_result program_folder::run(const std::vector<std::string>& arguments, const std::string& input) const {
+program_result program_folder::run(const std::vector<std::string>& arguments,
+                                   const std::string& input) const {
     return finish(start(arguments, input));
 }

@@ -2,10 +2,9 @@
 // Runs the loopback test build of the program in a folder of its own, as a user would: the
 // folder holds a link to the program, so the program's directory (database, settings,
 // credentials) is that folder.
-#include <sys/types.h>
-
 #include <filesystem>
 #include <string>
+#include <sys/types.h>
 #include <vector>
 
 struct program_result {
@@ -24,7 +23,8 @@ public:
     void write(const std::string& name, const std::string& text) const;
 
     // Runs the program in the folder with these arguments and standard input.
-    program_result run(const std::vector<std::string>& arguments, const std::string& input = "") const;
+    program_result run(const std::vector<std::string>& arguments,
+                       const std::string& input = "") const;
     // Starts it and returns at once; finish() collects it.
     pid_t start(const std::vector<std::string>& arguments, const std::string& input = "") const;
     program_result finish(pid_t pid) const;

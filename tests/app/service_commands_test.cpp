@@ -2,17 +2,15 @@
 #include "program_run.h"
 #include "standin_process.h"
 
-#include <gtest/gtest.h>
-#include <sqlite3.h>
-
-#include <signal.h>
-#include <unistd.h>
-
 #include <chrono>
 #include <fstream>
+#include <gtest/gtest.h>
 #include <map>
+#include <signal.h>
+#include <sqlite3.h>
 #include <string>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -24,7 +22,8 @@ namespace fs = std::filesystem;
 std::map<std::string, std::string> row_of(const fs::path& folder, int id) {
     std::map<std::string, std::string> row;
     sqlite3* db = nullptr;
-    if (sqlite3_open_v2((folder / "ferrowind.db").c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+    if (sqlite3_open_v2((folder / "ferrowind.db").c_str(), &db, SQLITE_OPEN_READONLY, nullptr) !=
+        SQLITE_OK) {
         sqlite3_close(db);
         return row;
     }
@@ -53,7 +52,9 @@ int row_count(const fs::path& folder) {
     return count;
 }
 
-bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+bool contains(const std::string& text, const std::string& part) {
+    return text.find(part) != std::string::npos;
+}
 
 std::string header(const json& record, const std::string& name) {
     for (const auto& pair : record["headers"])
@@ -81,7 +82,8 @@ protected:
         const std::size_t at = result.out.rfind(marker);
         if (at == std::string::npos)
             return "";
-        return result.out.substr(at + marker.size(), result.out.find('\n', at) - at - marker.size());
+        return result.out.substr(at + marker.size(),
+                                 result.out.find('\n', at) - at - marker.size());
     }
 
     static constexpr std::size_t video_size = 300000;
@@ -91,21 +93,25 @@ protected:
 };
 
 TEST_F(service_commands_test, upload_echoes_stores_the_row_and_sends_the_metadata) {
-    const program_result result = folder.run({"clip.mp4", "My title", "ab,cd", "22"}, "A description\n");
+    const program_result result =
+        folder.run({"clip.mp4", "My title", "ab,cd", "22"}, "A description\n");
     ASSERT_EQ(result.status, 0) << result.out;
     const std::string md5 = reference_md5(video);
     const std::string path = fs::canonical(video).string();
     EXPECT_TRUE(contains(result.out, "Ferrowind v2.1\n\n"));
-    EXPECT_TRUE(contains(result.out, "          Title: My title\n           Tags: ab,cd\n"
-                                     "       Category: People & Blogs\n    Description: A description\n"
-                                     "           File: " + path + "\n"))
+    EXPECT_TRUE(
+        contains(result.out, "          Title: My title\n           Tags: ab,cd\n"
+                             "       Category: People & Blogs\n    Description: A description\n"
+                             "           File: " +
+                                 path + "\n"))
         << result.out;
     EXPECT_TRUE(contains(result.out, "           Size: 300000\n            MD5: " + md5 + "\n"));
     EXPECT_TRUE(contains(result.out, "Continuation ID: 1\n"));
     const json videos = standin.state()["videos"];
     ASSERT_EQ(videos.size(), 1u);
     const std::string id = videos.begin().key();
-    EXPECT_TRUE(contains(result.out, "\n            URL: http://youtu.be/" + id + "\n")) << result.out;
+    EXPECT_TRUE(contains(result.out, "\n            URL: http://youtu.be/" + id + "\n"))
+        << result.out;
 
     const auto row = row_of(folder.path(), 1);
     EXPECT_EQ(row.at("file"), path);
@@ -121,8 +127,9 @@ TEST_F(service_commands_test, upload_echoes_stores_the_row_and_sends_the_metadat
     ASSERT_EQ(created.size(), 1u);
     EXPECT_EQ(row.at("upurl"), created[0]["reply_headers"][0][1]);
     EXPECT_EQ(standin.requests_of("metadata").back()["body"],
-              "{\"id\":\"" + id + "\",\"snippet\":{\"categoryId\":\"22\",\"description\":\"A description\","
-                                  "\"tags\":[\"ab\",\"cd\"],\"title\":\"My title\"}}");
+              "{\"id\":\"" + id +
+                  "\",\"snippet\":{\"categoryId\":\"22\",\"description\":\"A description\","
+                  "\"tags\":[\"ab\",\"cd\"],\"title\":\"My title\"}}");
     EXPECT_EQ(standin.state()["sessions"][0]["md5"], md5);
 
     // A finished upload continues to nothing but its URL, without logging in.
@@ -139,15 +146,19 @@ TEST_F(service_commands_test, update_by_url_and_by_continuation_id) {
     EXPECT_EQ(row_of(folder.path(), 1).at("permstr"), "au:ea");
 
     program_result result =
-        folder.run({"-update", "-permission", "au:ed", "http://youtu.be/" + id, "New", "xy", "10"}, "New text");
+        folder.run({"-update", "-permission", "au:ed", "http://youtu.be/" + id, "New", "xy", "10"},
+                   "New text");
     ASSERT_EQ(result.status, 0) << result.out;
     EXPECT_TRUE(contains(result.out, "          Video: http://youtu.be/" + id + "\n"));
     json record = standin.requests_of("metadata").back();
     EXPECT_EQ(record["target"], "/youtube/v3/videos?part=id,snippet,status");
-    EXPECT_EQ(record["body"], "{\"id\":\"" + id + "\",\"snippet\":{\"categoryId\":\"10\",\"description\":\"New text\","
-                                                  "\"tags\":[\"xy\"],\"title\":\"New\"},"
-                                                  "\"status\":{\"embeddable\":false,\"privacyStatus\":\"unlisted\"}}");
-    EXPECT_EQ(row_of(folder.path(), 1).at("title"), "My title") << "a URL changes nothing in the database";
+    EXPECT_EQ(record["body"],
+              "{\"id\":\"" + id +
+                  "\",\"snippet\":{\"categoryId\":\"10\",\"description\":\"New text\","
+                  "\"tags\":[\"xy\"],\"title\":\"New\"},"
+                  "\"status\":{\"embeddable\":false,\"privacyStatus\":\"unlisted\"}}");
+    EXPECT_EQ(row_of(folder.path(), 1).at("title"), "My title")
+        << "a URL changes nothing in the database";
 
     result = folder.run({"-update", "1", "Newer", "zz,yy", "10"}, "Newer text");
     ASSERT_EQ(result.status, 0) << result.out;
@@ -189,12 +200,14 @@ TEST_F(service_commands_test, killed_upload_continues_to_the_same_md5) {
     EXPECT_TRUE(contains(result.out, "\n  URL: http://youtu.be/"));
     const json data = standin.requests_of("data");
     ASSERT_EQ(data.size(), 2u);
-    EXPECT_EQ(header(data[1], "Content-Range"),
-              "bytes " + std::to_string(cut) + "-" + std::to_string(size - 1) + "/" + std::to_string(size));
+    EXPECT_EQ(header(data[1], "Content-Range"), "bytes " + std::to_string(cut) + "-" +
+                                                    std::to_string(size - 1) + "/" +
+                                                    std::to_string(size));
     EXPECT_EQ(standin.state()["sessions"][0]["md5"], reference_md5(video));
     const json metadata = standin.requests_of("metadata").back();
     EXPECT_TRUE(contains(metadata["body"], "\"description\":\"Description\""));
-    EXPECT_TRUE(contains(metadata["body"], "\"status\":{\"embeddable\":false,\"privacyStatus\":\"private\"}"));
+    EXPECT_TRUE(contains(metadata["body"],
+                         "\"status\":{\"embeddable\":false,\"privacyStatus\":\"private\"}"));
     EXPECT_NE(row_of(folder.path(), 1).at("ytcode"), "<null>");
 }
 
@@ -234,8 +247,8 @@ TEST_F(service_commands_test, caption_upload_and_its_limit) {
     folder.write("en.srt", "1\n00:00:00,000 --> 00:00:01,000\nHello\n");
     program_result result = folder.run({"--caption", "1", "English", "en.srt", "en"});
     ASSERT_EQ(result.status, 0) << result.out;
-    EXPECT_TRUE(contains(result.out, "          Title: English\n          Video: http://youtu.be/" + id +
-                                         "\n           File: en.srt\n"));
+    EXPECT_TRUE(contains(result.out, "          Title: English\n          Video: http://youtu.be/" +
+                                         id + "\n           File: en.srt\n"));
     const json captions = standin.state()["captions"];
     ASSERT_EQ(captions.size(), 1u);
     EXPECT_EQ(captions.begin().value()["snippet"]["videoId"], id);
@@ -244,10 +257,13 @@ TEST_F(service_commands_test, caption_upload_and_its_limit) {
     fs::resize_file(folder.path() / "big.srt", 100ull * 1024 * 1024 + 1);
     result = folder.run({"--caption", "http://youtu.be/" + id, "English", "big.srt", "en"});
     EXPECT_EQ(result.status, 1);
-    EXPECT_TRUE(contains(result.out, "\nRuntime error: Captions cannot be larger than one hundred megabytes.\n"));
+    EXPECT_TRUE(contains(
+        result.out, "\nRuntime error: Captions cannot be larger than one hundred megabytes.\n"));
     result = folder.run({"--caption", "1", "English", "missing.srt", "en"});
     EXPECT_EQ(result.status, 1);
-    EXPECT_TRUE(contains(result.out, "\nRuntime error: Could not access file \"missing.srt\":No such file or directory\n"));
+    EXPECT_TRUE(contains(
+        result.out,
+        "\nRuntime error: Could not access file \"missing.srt\":No such file or directory\n"));
 }
 
 TEST_F(service_commands_test, delete_removes_the_rows_and_lookup_prints_the_reply) {
@@ -256,7 +272,8 @@ TEST_F(service_commands_test, delete_removes_the_rows_and_lookup_prints_the_repl
     program_result result = folder.run({"--lookup", "1"});
     ASSERT_EQ(result.status, 0) << result.out;
     const std::string reply = standin.requests_of("info").back()["reply_body"];
-    EXPECT_TRUE(contains(result.out, "          Video: http://youtu.be/" + id + "\n" + reply + "\n\n"));
+    EXPECT_TRUE(
+        contains(result.out, "          Video: http://youtu.be/" + id + "\n" + reply + "\n\n"));
 
     result = folder.run({"--delete", "1"});
     ASSERT_EQ(result.status, 0) << result.out;
@@ -294,7 +311,9 @@ TEST_F(service_commands_test, failures_exit_with_status_one) {
     fs::remove(folder.path() / "credentials.json");
     result = folder.run({"clip.mp4", "T", "ab", "22"}, "");
     EXPECT_EQ(result.status, 1);
-    EXPECT_TRUE(contains(result.out, "\nRuntime error: Could not access credentials.json: No such file or directory\n"));
+    EXPECT_TRUE(contains(
+        result.out,
+        "\nRuntime error: Could not access credentials.json: No such file or directory\n"));
 
     // The test build never talks to anything but loopback.
     folder.write("credentials.json", standin.credentials());
@@ -312,7 +331,8 @@ TEST_F(service_commands_test, debug_mode_shows_no_secret) {
     ASSERT_EQ(result.status, 0) << result.out;
     EXPECT_TRUE(contains(result.out, "             IP: v4\n          Debug: On\n"));
     EXPECT_FALSE(result.err.empty()) << "the trace is on";
-    std::vector<std::string> secrets = {standin_process::client_secret, standin_process::refresh_token};
+    std::vector<std::string> secrets = {standin_process::client_secret,
+                                        standin_process::refresh_token};
     const json tokens = standin.state()["tokens"];
     for (const auto& token : tokens)
         secrets.push_back(token);

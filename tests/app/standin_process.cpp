@@ -1,20 +1,18 @@
 #include "standin_process.h"
 
-#include <curl/curl.h>
-#include <openssl/evp.h>
-
-#include <fcntl.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstdlib>
+#include <curl/curl.h>
+#include <fcntl.h>
 #include <fstream>
 #include <memory>
+#include <openssl/evp.h>
 #include <random>
+#include <signal.h>
+#include <spawn.h>
 #include <stdexcept>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 extern char** environ;
@@ -46,8 +44,9 @@ standin_process::standin_process(const std::vector<std::string>& extra_arguments
     posix_spawn_file_actions_adddup2(&actions, from_child[1], 1);
     posix_spawn_file_actions_addclose(&actions, to_child[1]);
     posix_spawn_file_actions_addclose(&actions, from_child[0]);
-    std::vector<std::string> arguments = {KEST_PYTHON, std::string(KEST_SOURCE_DIR) + "/tools/service_standin.py",
-                                          "--exit-on-stdin-eof", "--idle-timeout", "300"};
+    std::vector<std::string> arguments = {
+        KEST_PYTHON, std::string(KEST_SOURCE_DIR) + "/tools/service_standin.py",
+        "--exit-on-stdin-eof", "--idle-timeout", "300"};
     arguments.insert(arguments.end(), extra_arguments.begin(), extra_arguments.end());
     std::vector<char*> argv;
     for (std::string& argument : arguments)
@@ -78,7 +77,9 @@ standin_process::~standin_process() {
         ::kill(pid_, SIGKILL);
 }
 
-std::string standin_process::root() const { return "http://127.0.0.1:" + std::to_string(port_); }
+std::string standin_process::root() const {
+    return "http://127.0.0.1:" + std::to_string(port_);
+}
 
 std::string standin_process::credentials() const {
     return nlohmann::json{{"grant_type", "refresh_token"},
@@ -112,8 +113,12 @@ nlohmann::json standin_process::control(const std::string& name, const std::stri
     return nlohmann::json::parse(reply);
 }
 
-nlohmann::json standin_process::requests() { return control("requests", "GET", ""); }
-nlohmann::json standin_process::state() { return control("state", "GET", ""); }
+nlohmann::json standin_process::requests() {
+    return control("requests", "GET", "");
+}
+nlohmann::json standin_process::state() {
+    return control("state", "GET", "");
+}
 
 nlohmann::json standin_process::requests_of(const std::string& kind) {
     nlohmann::json result = nlohmann::json::array();
@@ -123,9 +128,15 @@ nlohmann::json standin_process::requests_of(const std::string& kind) {
     return result;
 }
 
-void standin_process::rules(const nlohmann::json& rules) { control("rules", "POST", rules.dump()); }
-void standin_process::config(const nlohmann::json& values) { control("config", "POST", values.dump()); }
-void standin_process::release() { control("release", "POST", ""); }
+void standin_process::rules(const nlohmann::json& rules) {
+    control("rules", "POST", rules.dump());
+}
+void standin_process::config(const nlohmann::json& values) {
+    control("config", "POST", values.dump());
+}
+void standin_process::release() {
+    control("release", "POST", "");
+}
 
 std::string standin_process::seed_video(const std::string& title) {
     return control("video", "POST", nlohmann::json{{"title", title}}.dump())["id"];
@@ -133,7 +144,8 @@ std::string standin_process::seed_video(const std::string& title) {
 
 std::string reference_md5(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
-    std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> context(EVP_MD_CTX_new(), EVP_MD_CTX_free);
+    std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> context(EVP_MD_CTX_new(),
+                                                                    EVP_MD_CTX_free);
     EVP_DigestInit_ex(context.get(), EVP_md5(), nullptr);
     std::vector<char> buffer(1 << 20);
     while (in) {

@@ -1,12 +1,10 @@
 #pragma once
 // The loopback stand-in of the video service, started for one test on an ephemeral port and
 // steered through its control paths. It stops when this object goes (its standard input ends).
-#include <nlohmann/json.hpp>
-
-#include <sys/types.h>
-
 #include <cstddef>
+#include <nlohmann/json.hpp>
 #include <string>
+#include <sys/types.h>
 #include <vector>
 
 class standin_process {
@@ -31,7 +29,8 @@ public:
     void release();
     std::string seed_video(const std::string& title = "Seeded");
 
-    nlohmann::json control(const std::string& name, const std::string& method, const std::string& body);
+    nlohmann::json control(const std::string& name, const std::string& method,
+                           const std::string& body);
 
     static constexpr const char* client_id = "standin-client.apps.example";
     static constexpr const char* client_secret = "StandinClientSecret7";

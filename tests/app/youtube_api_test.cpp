@@ -6,16 +6,14 @@
 #include "kest/net/http/exception.h"
 #include "standin_process.h"
 
-#include <gtest/gtest.h>
-
-#include <unistd.h>
-
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <gtest/gtest.h>
 #include <memory>
 #include <optional>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -90,8 +88,8 @@ TEST(resume_offset, from_range_values) {
         {"999", 300000, 1000},
         {"bytes=0-1048575", 2000000, 1048576},
         {"bytes=0-299998", 300000, 299999},
-        {"bytes=0-299999", 300000, std::nullopt},          // the whole file is held
-        {"bytes=0-5000000", 300000, std::nullopt},         // more than the file
+        {"bytes=0-299999", 300000, std::nullopt},               // the whole file is held
+        {"bytes=0-5000000", 300000, std::nullopt},              // more than the file
         {"bytes=0-18446744073709551615", 300000, std::nullopt}, // the offset would wrap
         {"bytes=0-99999999999999999999", 300000, std::nullopt}, // does not fit
     };
@@ -141,7 +139,8 @@ TEST_F(youtube_api_test, late_401_logs_in_again_once_at_every_request_site) {
             auto api = connect();
             session = api->create_upload(kest::string(video));
             const std::string id = standin.seed_video();
-            standin.rules(json::array({{{"kind", s.kind}, {"reply", {{"status", 401}, {"body", "expired"}}}}}));
+            standin.rules(json::array(
+                {{{"kind", s.kind}, {"reply", {{"status", 401}, {"body", "expired"}}}}}));
             const std::size_t tokens = standin.state()["tokens"].size();
             const std::size_t before = standin.requests_of(s.kind).size();
             now = 1000 + late;
@@ -178,7 +177,8 @@ TEST_F(youtube_api_test, debug_mode_prints_the_notice_and_no_secret) {
     const std::string err = ::testing::internal::GetCapturedStderr();
     EXPECT_NE(out.find("\nReauthenticating...\n"), std::string::npos) << out;
     EXPECT_NE(err.find("Authorization"), std::string::npos) << "the trace was on";
-    std::vector<std::string> secrets = {standin_process::client_secret, standin_process::refresh_token};
+    std::vector<std::string> secrets = {standin_process::client_secret,
+                                        standin_process::refresh_token};
     const json tokens = standin.state()["tokens"];
     for (const auto& token : tokens)
         secrets.push_back(token);
@@ -198,7 +198,8 @@ TEST_F(youtube_api_test, credentials_are_checked_before_any_request) {
         {[](json& c) { c = json::array(); }, "Could not find credentials within JSON"},
         {[](json& c) { c.erase("grant_type"); }, "Credentials missing \"grant_type\""},
         {[](json& c) { c["grant_type"] = 5; }, "Credentials missing \"grant_type\""},
-        {[](json& c) { c["grant_type"] = "Refresh_Token"; }, "Credentials \"grant_type\" is unrecognized"},
+        {[](json& c) { c["grant_type"] = "Refresh_Token"; },
+         "Credentials \"grant_type\" is unrecognized"},
         {[](json& c) { c.erase("token_uri"); }, "Credentials missing \"token_uri\""},
         {[](json& c) { c["client_id"] = nullptr; }, "Credentials missing \"client_id\""},
         {[](json& c) { c["client_secret"] = nullptr; }, "Credentials missing \"client_secret\""},
@@ -220,7 +221,8 @@ TEST_F(youtube_api_test, credentials_are_checked_before_any_request) {
     EXPECT_TRUE(standin.requests().empty());
 
     // Extra members and their order change nothing.
-    json reordered = json::parse(std::string("{\"zz\":1,\"refresh_token\":\"") + standin_process::refresh_token + "\"}");
+    json reordered = json::parse(std::string("{\"zz\":1,\"refresh_token\":\"") +
+                                 standin_process::refresh_token + "\"}");
     for (const auto& [key, value] : good.items())
         reordered[key] = value;
     EXPECT_NO_THROW(connect(false, reordered.dump()));
@@ -245,14 +247,16 @@ TEST_F(youtube_api_test, token_reply_failures) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.body);
-        standin.rules(json::array({{{"kind", "token"}, {"reply", {{"status", c.status}, {"body", c.body}}}}}));
+        standin.rules(json::array(
+            {{{"kind", "token"}, {"reply", {{"status", c.status}, {"body", c.body}}}}}));
         const auto error = failure_of([&] { connect(); });
         ASSERT_TRUE(error.has_value());
         EXPECT_EQ(error->kind(), c.kind);
         EXPECT_EQ(error->status(), c.reported_status);
         EXPECT_STREQ(error->what(), c.message);
     }
-    standin.rules(json::array({{{"kind", "token"}, {"reply", {{"status", 200}, {"body", "not json"}}}}}));
+    standin.rules(
+        json::array({{{"kind", "token"}, {"reply", {{"status", 200}, {"body", "not json"}}}}}));
     EXPECT_THROW(connect(), kest::json_parse_error);
 
     // The stand-in itself refuses a wrong secret.
@@ -264,16 +268,19 @@ TEST_F(youtube_api_test, token_reply_failures) {
     EXPECT_EQ(refused->status(), 401);
 
     // The token form: keys in byte order, and the Authorization that follows from the reply.
-    standin.rules(json::array({{{"kind", "token"},
-                                {"reply", {{"status", 200},
-                                           {"body", "{\"access_token\":\"abc\",\"other\":1,\"token_type\":\"Bearer\"}"}}}}}));
+    standin.rules(json::array(
+        {{{"kind", "token"},
+          {"reply",
+           {{"status", 200},
+            {"body", "{\"access_token\":\"abc\",\"other\":1,\"token_type\":\"Bearer\"}"}}}}}));
     auto api = connect();
     EXPECT_THROW(api->video_info("x"), youtube_exception); // abc is no live token
     const json records = standin.requests();
     const json token = standin.requests_of("token").back();
-    EXPECT_EQ(token["body"], std::string("client_id=standin-client.apps.example&client_secret=") +
-                                 standin_process::client_secret +
-                                 "&grant_type=refresh_token&refresh_token=" + standin_process::refresh_token);
+    EXPECT_EQ(token["body"],
+              std::string("client_id=standin-client.apps.example&client_secret=") +
+                  standin_process::client_secret +
+                  "&grant_type=refresh_token&refresh_token=" + standin_process::refresh_token);
     EXPECT_EQ(header(records.back(), "Authorization"), "Bearer abc");
     EXPECT_EQ(header(records.back(), "User-Agent"), "Dovik Ferrowind/2.1 (gzip)");
 }
@@ -311,7 +318,9 @@ TEST_F(youtube_api_test, resume_offset_from_range_values) {
         standin.control("reset", "POST", "");
         auto api = connect();
         const kest::string session = api->create_upload(kest::string(video));
-        standin.rules(json::array({{{"kind", "status_query"}, {"reply", {{"status", 308}, {"headers", {{"Range", range}}}}}}}));
+        standin.rules(
+            json::array({{{"kind", "status_query"},
+                          {"reply", {{"status", 308}, {"headers", {{"Range", range}}}}}}}));
         const auto error = failure_of([&] { api->upload(kest::string(video), session, {}); });
         ASSERT_TRUE(error.has_value()); // the stand-in holds nothing, so it refuses byte 1000
         const json data = standin.requests_of("data");
@@ -333,9 +342,18 @@ TEST_F(youtube_api_test, replies_that_end_an_upload) {
         // A data PUT answered 308 is a failure, not a new attempt.
         {{{"kind", "data"}, {"reply", {{"status", 308}}}}, 308, 1},
         // A Range that covers the whole file leaves nothing to send.
-        {{{"kind", "status_query"}, {"reply", {{"status", 308}, {"headers", {{"Range", "bytes=0-299999"}}}}}}, 308, 0},
-        {{{"kind", "status_query"}, {"reply", {{"status", 308}, {"headers", {{"Range", "bytes=0-18446744073709551615"}}}}}}, 308, 0},
-        {{{"kind", "status_query"}, {"reply", {{"status", 308}, {"headers", {{"Range", "bytes=0-99999999999999999999"}}}}}}, 308, 0},
+        {{{"kind", "status_query"},
+          {"reply", {{"status", 308}, {"headers", {{"Range", "bytes=0-299999"}}}}}},
+         308,
+         0},
+        {{{"kind", "status_query"},
+          {"reply", {{"status", 308}, {"headers", {{"Range", "bytes=0-18446744073709551615"}}}}}},
+         308,
+         0},
+        {{{"kind", "status_query"},
+          {"reply", {{"status", 308}, {"headers", {{"Range", "bytes=0-99999999999999999999"}}}}}},
+         308,
+         0},
         {{{"kind", "status_query"}, {"reply", {{"status", 503}, {"body", "busy"}}}}, 503, 0},
     };
     for (const auto& c : cases) {
@@ -346,23 +364,29 @@ TEST_F(youtube_api_test, replies_that_end_an_upload) {
         ASSERT_TRUE(error.has_value());
         EXPECT_EQ(error->kind(), youtube_failure::video_upload);
         EXPECT_EQ(error->status(), c.status);
-        EXPECT_EQ(std::string(error->what()).rfind("Video Upload failed, " + std::to_string(c.status) + ": ", 0), 0u);
+        EXPECT_EQ(std::string(error->what())
+                      .rfind("Video Upload failed, " + std::to_string(c.status) + ": ", 0),
+                  0u);
         EXPECT_EQ(standin.requests_of("data").size(), before + c.data_puts);
     }
     // The service already holds everything: its ID, without sending data.
     const std::size_t before = standin.requests_of("data").size();
-    standin.rules(json::array({{{"kind", "status_query"}, {"reply", {{"status", 201}, {"body", "{\"id\":\"done123\"}"}}}}}));
+    standin.rules(json::array({{{"kind", "status_query"},
+                                {"reply", {{"status", 201}, {"body", "{\"id\":\"done123\"}"}}}}}));
     EXPECT_EQ(api->upload(kest::string(video), session, {}), "done123");
     EXPECT_EQ(standin.requests_of("data").size(), before);
     // 200 without an "id", and a reply that is no object.
-    standin.rules(json::array({{{"kind", "status_query"}, {"reply", {{"status", 200}, {"body", "{\"id\":5}"}}}}}));
+    standin.rules(json::array(
+        {{{"kind", "status_query"}, {"reply", {{"status", 200}, {"body", "{\"id\":5}"}}}}}));
     auto error = failure_of([&] { api->upload(kest::string(video), session, {}); });
     ASSERT_TRUE(error.has_value());
     EXPECT_STREQ(error->what(), "Video Upload failed: Video ID not found.");
-    standin.rules(json::array({{{"kind", "status_query"}, {"reply", {{"status", 200}, {"body", "[1]"}}}}}));
+    standin.rules(
+        json::array({{{"kind", "status_query"}, {"reply", {{"status", 200}, {"body", "[1]"}}}}}));
     error = failure_of([&] { api->upload(kest::string(video), session, {}); });
     ASSERT_TRUE(error.has_value());
-    EXPECT_STREQ(error->what(), "Video Upload failed: Could not process video response information");
+    EXPECT_STREQ(error->what(),
+                 "Video Upload failed: Could not process video response information");
     // A transport failure of the status query itself ends the upload.
     // (libcurl retries a request once on a reused connection that closes without a reply.)
     standin.rules(json::array({{{"kind", "status_query"}, {"drop_after", 0}, {"times", -1}}}));
@@ -412,12 +436,14 @@ TEST_F(youtube_api_test, session_replies_without_a_usable_location) {
                 api->upload_caption(kest::string(id), "English", kest::string(caption), "en", {});
         });
         ASSERT_TRUE(error.has_value());
-        EXPECT_EQ(error->kind(), is_video ? youtube_failure::video_create : youtube_failure::caption_create);
+        EXPECT_EQ(error->kind(),
+                  is_video ? youtube_failure::video_create : youtube_failure::caption_create);
         EXPECT_EQ(error->status(), 0);
     }
     // A stored session URL that is not https is not contacted.
     const std::size_t before = standin.requests().size();
-    const auto error = failure_of([&] { api->upload(kest::string(video), "http://example.com/s", {}); });
+    const auto error =
+        failure_of([&] { api->upload(kest::string(video), "http://example.com/s", {}); });
     ASSERT_TRUE(error.has_value());
     EXPECT_EQ(error->kind(), youtube_failure::video_upload);
     EXPECT_EQ(standin.requests().size(), before);
@@ -430,9 +456,8 @@ TEST_F(youtube_api_test, caption_upload_and_its_size_limit) {
     { std::ofstream(caption).put('x'); }
     fs::resize_file(caption, caption_size_limit + 1);
     const std::size_t before = standin.requests().size();
-    const auto error = failure_of([&] {
-        api->upload_caption(kest::string(id), "English", kest::string(caption), "en", {});
-    });
+    const auto error = failure_of(
+        [&] { api->upload_caption(kest::string(id), "English", kest::string(caption), "en", {}); });
     ASSERT_TRUE(error.has_value());
     EXPECT_EQ(error->kind(), youtube_failure::caption_create);
     EXPECT_STREQ(error->what(), "Captions cannot be larger than one hundred megabytes.");
@@ -444,7 +469,9 @@ TEST_F(youtube_api_test, caption_upload_and_its_size_limit) {
                         [&](std::uint64_t, std::uint64_t done) { last_done = done; });
     EXPECT_EQ(last_done, caption_size_limit);
     const json created = standin.requests_of("create_caption").back();
-    EXPECT_EQ(created["body"], "{\"snippet\":{\"language\":\"en\",\"name\":\"English \\/ UK\",\"videoId\":\"" + id + "\"}}");
+    EXPECT_EQ(created["body"],
+              "{\"snippet\":{\"language\":\"en\",\"name\":\"English \\/ UK\",\"videoId\":\"" + id +
+                  "\"}}");
     EXPECT_EQ(header(created, "X-Upload-Content-Length"), std::to_string(caption_size_limit));
     const json data = standin.requests_of("data").back();
     EXPECT_EQ(header(data, "Content-Type"), "application/octet-stream");
@@ -458,17 +485,22 @@ TEST_F(youtube_api_test, metadata_information_and_delete) {
     api->update_metadata(kest::string(id), "A \"q\"", "d/e", 22, "ab,cd,,ef", &unlisted);
     json record = standin.requests_of("metadata").back();
     EXPECT_EQ(record["target"], "/youtube/v3/videos?part=id,snippet,status");
-    EXPECT_EQ(record["body"], "{\"id\":\"" + id +
-                                  "\",\"snippet\":{\"categoryId\":\"22\",\"description\":\"d\\/e\","
-                                  "\"tags\":[\"ab\",\"cd\",\"ef\"],\"title\":\"A \\\"q\\\"\"},"
-                                  "\"status\":{\"embeddable\":false,\"privacyStatus\":\"unlisted\"}}");
+    EXPECT_EQ(record["body"],
+              "{\"id\":\"" + id +
+                  "\",\"snippet\":{\"categoryId\":\"22\",\"description\":\"d\\/e\","
+                  "\"tags\":[\"ab\",\"cd\",\"ef\"],\"title\":\"A \\\"q\\\"\"},"
+                  "\"status\":{\"embeddable\":false,\"privacyStatus\":\"unlisted\"}}");
     EXPECT_EQ(header(record, "Content-Type"), "application/json; charset=utf-8");
     api->update_metadata(kest::string(id), "T", "", 10, "", nullptr);
     record = standin.requests_of("metadata").back();
     EXPECT_EQ(record["target"], "/youtube/v3/videos?part=id,snippet");
-    EXPECT_EQ(record["body"], "{\"id\":\"" + id + "\",\"snippet\":{\"categoryId\":\"10\",\"description\":\"\",\"tags\":[],\"title\":\"T\"}}");
-    standin.rules(json::array({{{"kind", "metadata"}, {"reply", {{"status", 403}, {"body", "no"}}}}}));
-    auto error = failure_of([&] { api->update_metadata(kest::string(id), "T", "", 10, "", nullptr); });
+    EXPECT_EQ(record["body"], "{\"id\":\"" + id +
+                                  "\",\"snippet\":{\"categoryId\":\"10\",\"description\":\"\","
+                                  "\"tags\":[],\"title\":\"T\"}}");
+    standin.rules(
+        json::array({{{"kind", "metadata"}, {"reply", {{"status", 403}, {"body", "no"}}}}}));
+    auto error =
+        failure_of([&] { api->update_metadata(kest::string(id), "T", "", 10, "", nullptr); });
     ASSERT_TRUE(error.has_value());
     EXPECT_STREQ(error->what(), "Video Metadata Update failed, 403: no");
     standin.rules(json::array());
@@ -485,7 +517,8 @@ TEST_F(youtube_api_test, metadata_information_and_delete) {
     api->video_delete(kest::string(id)); // already gone: 404 counts as deleted
     EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
     EXPECT_EQ(standin.requests_of("delete").back()["status"], 404);
-    standin.rules(json::array({{{"kind", "delete"}, {"reply", {{"status", 403}, {"body", "forbidden"}}}}}));
+    standin.rules(
+        json::array({{{"kind", "delete"}, {"reply", {{"status", 403}, {"body", "forbidden"}}}}}));
     error = failure_of([&] { api->video_delete("a b"); });
     ASSERT_TRUE(error.has_value());
     EXPECT_EQ(error->kind(), youtube_failure::video_delete);
