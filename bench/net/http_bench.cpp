@@ -35,8 +35,9 @@ double seconds_since(std::chrono::steady_clock::time_point start) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-double curl_rate(const std::string& args) {
-    const std::string command = "curl -s --noproxy '*' -o /dev/null -w '%{time_total}' " + args;
+// Seconds curl takes; a download goes to a file, as ours does.
+double curl_rate(const std::string& args, const std::string& out = "/dev/null") {
+    const std::string command = "curl -s --noproxy '*' -o '" + out + "' -w '%{time_total}' " + args;
     std::FILE* p = popen(command.c_str(), "r");
     double t = 0;
     if (std::fscanf(p, "%lf", &t) != 1)
@@ -117,7 +118,9 @@ int main(int argc, char** argv) {
     const double curl_up = curl_rate("-T " + big_file + " " + sink);
     const run_result ours_up = in_child(upload(big_file));
     const run_result ours_up_small = in_child(upload(small_file));
-    const double curl_down = curl_rate(server.url("/file/" + std::to_string(big)));
+    const std::string curl_out = temp_file("curl_down");
+    const double curl_down = curl_rate(server.url("/file/" + std::to_string(big)), curl_out);
+    std::remove(curl_out.c_str());
     const run_result ours_down = in_child(download(big));
     const run_result ours_down_small = in_child(download(small));
 
