@@ -42,7 +42,6 @@ const std::string& file_name() {
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     kest::platform::set_clock([] { return std::int64_t{1700000000}; });
-    std::atexit([] { std::remove(file_name().c_str()); });
     return 0;
 }
 
@@ -81,5 +80,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (std::size_t i = 0; i < saved.size(); ++i)
         FUZZ_CHECK(same(saved[i], read_back[i]));
     FUZZ_CHECK(loaded.header(target) == header);
+    // libFuzzer may end without running exit handlers: leave no file behind.
+    std::remove(file_name().c_str());
     return 0;
 }
